@@ -1,0 +1,1 @@
+# foundation: filled in by the area's own work.

@@ -1,0 +1,1 @@
+# listing: filled in by the area's own work.

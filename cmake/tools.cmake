@@ -1,0 +1,1 @@
+# tools: filled in by the area's own work.

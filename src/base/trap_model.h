@@ -1,0 +1,86 @@
+// The trap model: one trap slot for the whole run, the running-trap flag,
+// the current error code and the failed step. Every guarded statement of the
+// listing builder runs through step(), which catches a raised code, enters the
+// armed trap and performs the resume the trap chose.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "base/errors.h"
+
+namespace base {
+
+// Where a step stands in the program: fixed per step, written in the
+// untrapped-error report as four hex digits, a colon, four hex digits.
+struct Location {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend bool operator==(const Location&, const Location&) = default;
+};
+
+// What a trap ends with. Only the resume operations of TrapModel make one.
+class Resume {
+ public:
+  enum class Kind { kNext, kRetry, kFinish };
+  Kind kind() const { return kind_; }
+
+ private:
+  friend class TrapModel;
+  explicit Resume(Kind kind) : kind_(kind) {}
+  Kind kind_;
+};
+
+// A trap of the listing builder: entered with the running-trap flag set, it
+// learns the failure through current_error() and returns one resume.
+struct Trap {
+  std::string_view name;
+  std::function<Resume()> handler;
+};
+
+// Thrown to the program entry when the run ends with the untrapped-error
+// report. with_location is false for start-up and memory-management
+// conditions, which are reported without one.
+struct UntrappedFailure {
+  ErrorCode code;
+  Location where;
+  bool with_location = true;
+};
+
+// Thrown by a ResumeAt Finish through the steps to the run driver.
+struct GoToFinish {};
+
+// Thrown by the reply editor after it has written "*Break*".
+struct BreakTyped {};
+
+// Thrown where the program notices that SIGTERM, SIGHUP or SIGINT arrived
+// from outside: the run ends, leaving files and terminal in order.
+struct EndSignal {
+  int signal;
+};
+
+class TrapModel {
+ public:
+  // ArmTrap: the trap goes into the slot, replacing what was there.
+  void arm_trap(const Trap& trap);
+  // DisarmTrap: empties the slot; inside a running trap the failure being
+  // handled becomes untrapped (UntrappedFailure with the failed step).
+  void disarm_trap();
+  // CurrentError: the code being handled inside a running trap, else 0.
+  ErrorCode current_error() const;
+  bool trap_running() const;
+
+  // Called only by a running trap; outside one they raise 20.
+  Resume resume_next();
+  Resume resume_retry();
+  Resume resume_at_finish();
+
+  // The guarded-step runner. Runs body as the step at `where`. A raised code
+  // enters the armed trap when one is armed and none is running; otherwise
+  // it becomes an UntrappedFailure. ResumeNext returns, ResumeRetry runs body
+  // again, ResumeAt Finish throws GoToFinish.
+  void step(Location where, const std::function<void()>& body);
+};
+
+}  // namespace base

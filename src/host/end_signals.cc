@@ -1,0 +1,40 @@
+#include "host/end_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace host {
+namespace {
+
+volatile std::sig_atomic_t g_end_signal = 0;
+
+extern "C" void record_end_signal(int signal) { g_end_signal = signal; }
+
+}  // namespace
+
+void install_end_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = record_end_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: blocking calls come back with EINTR
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+int pending_end_signal() { return g_end_signal; }
+
+void die_by_signal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+}  // namespace host

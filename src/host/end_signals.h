@@ -1,0 +1,19 @@
+// SIGTERM, SIGHUP and SIGINT from outside end the run in order. Their
+// handler only records the signal; blocking waits return with EINTR and the
+// code that waited checks pending_end_signal().
+#pragma once
+
+namespace host {
+
+// Installs the recording handler for SIGTERM, SIGHUP and SIGINT, without
+// SA_RESTART so that a blocking read, poll or waitpid returns early.
+void install_end_signal_handlers();
+
+// The signal that arrived, or 0.
+int pending_end_signal();
+
+// Ends the process by the signal itself, with its default disposition, so
+// that the parent sees how the run ended.
+[[noreturn]] void die_by_signal(int signal);
+
+}  // namespace host
