@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test test-asan run install clean
+.PHONY: all setup build build-asan test run install fuzz bench clean
 
 all: build
 
@@ -32,6 +32,15 @@ run: build
 
 install: build
 	cmake --install build --prefix $(PREFIX)
+
+# libFuzzer targets under clang with ASan and UBSan; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 600
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh scripts/fuzz.sh
+
+# Benchmarks, run by hand: see bench/README.md.
+bench: build
+	sh bench/run.sh
 
 clean:
 	rm -rf build build-asan

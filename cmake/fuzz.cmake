@@ -1,0 +1,1 @@
+# fuzz: the libFuzzer targets (ROTULIX_FUZZ=ON, clang).
