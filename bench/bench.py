@@ -1,0 +1,506 @@
+#!/usr/bin/env python3
+"""Rotulix's own cost per archive, and how it grows with the directory.
+
+Measures, side by side and alternating, in one run:
+  (a) Rotulix over a directory of N real archives: its reply (the directory,
+      then CR LF) on standard input, standard output and standard error
+      redirected to files, COMSPEC unset, no controlling terminal;
+  (b) the bare loop (bare_loop.sh): the same list command and the same
+      extractor command lines through the same shell, and nothing else;
+for N = 1,000 and 10,000 (by default), and prints the median wall time of
+each, the ratio a/b, the time per archive and Rotulix's peak resident
+memory. Then Rotulix's peak memory over lists of names alone (up to
+100,000 names whose type tag no extractor matches), and our extractor's
+cost per call beside Info-ZIP unzip on the same member.
+
+Run by hand (bench/run.sh); never part of the tests.
+"""
+
+import argparse
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_archives  # noqa: E402
+
+MISSING_TEXT = b" Sin descripci\xa2n"
+CLOSING_TEXT = b"Gracias por usar Rotulix"
+DIZ = "file_id.diz"
+LEFTOVERS = ("listabbs.txt", "listazip.dat", DIZ, "FILE_ID.DIZ")
+
+# The figures to reach.
+MAX_RATIO = 1.05
+MAX_GROWTH = 0.10
+MAX_RSS_KB = 8 * 1024
+
+
+class BenchError(Exception):
+    pass
+
+
+def median(xs):
+    return statistics.median(xs)
+
+
+def fmt_s(s):
+    return "%.3f s" % s
+
+
+def fmt_ms(s):
+    return "%.3f ms" % (s * 1e3)
+
+
+def fmt_kb(kb):
+    return "%.2f MiB (%d kB)" % (kb / 1024.0, kb)
+
+
+class Setup:
+    """Paths, environments and the helpers that every measurement shares."""
+
+    def __init__(self, build, work):
+        self.build = os.path.abspath(build)
+        self.work = os.path.abspath(work)
+        self.rotulix = os.path.join(self.build, "rotulix")
+        self.tool_dir = os.path.join(self.build, "libexec", "rotulix")
+        self.listazip = os.path.join(self.build, "listazip.bat")
+        missing = [p for p in (self.rotulix, self.listazip,
+                               os.path.join(self.tool_dir, "pkunzip"),
+                               os.path.join(self.tool_dir, "unrar"),
+                               os.path.join(self.tool_dir, "arj"))
+                   if not os.access(p, os.X_OK)]
+        if missing:
+            raise BenchError("not built yet: " + ", ".join(missing) +
+                             " (run `make build`, or give --build DIR)")
+        os.makedirs(self.work, exist_ok=True)
+        self.bin = os.path.join(self.work, "bin")
+        os.makedirs(self.bin, exist_ok=True)
+        link = os.path.join(self.bin, "listazip.bat")
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(self.listazip, link)
+        self.probe = self._build_probe()
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("COMSPEC", "LD_PRELOAD", "ROTULIX_BENCH_RSS_FILE")}
+        self.outer_path = self.bin + ":" + base.get("PATH", "/usr/bin:/bin")
+        self.env_rotulix = dict(base, PATH=self.outer_path)
+        # Found by asking Rotulix's own shell (preflight); until then, the rule.
+        self.shell_path = self.tool_dir + ":" + self.outer_path
+        self.bare_loop = os.path.join(HERE, "bare_loop.sh")
+
+    def _build_probe(self):
+        out = os.path.join(self.work, "rss_probe.so")
+        src = os.path.join(HERE, "rss_probe.c")
+        if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(src):
+            cc = shutil.which("cc") or shutil.which("gcc")
+            if not cc:
+                raise BenchError("no C compiler (cc) to build the memory probe")
+            subprocess.run([cc, "-shared", "-fPIC", "-O2", "-o", out, src], check=True)
+        return out
+
+    def env_bare(self):
+        return {k: v for k, v in self.env_rotulix.items()} | {"PATH": self.shell_path}
+
+
+def clean(directory):
+    for name in LEFTOVERS:
+        try:
+            os.unlink(os.path.join(directory, name))
+        except FileNotFoundError:
+            pass
+
+
+def timed(argv, *, cwd, env, stdin_path, out_prefix):
+    """Starts argv with no controlling terminal; returns (wall s, cpu s, status)."""
+    with open(stdin_path, "rb") as i, open(out_prefix + ".out", "wb") as o, \
+            open(out_prefix + ".err", "wb") as e:
+        start = time.perf_counter()
+        p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=i, stdout=o, stderr=e,
+                             start_new_session=True, close_fds=True)
+        _, status, ru = os.wait4(p.pid, 0)
+        wall = time.perf_counter() - start
+        p.returncode = os.waitstatus_to_exitcode(status)
+    return wall, ru.ru_utime + ru.ru_stime, p.returncode
+
+
+class Runner:
+    def __init__(self, setup):
+        self.s = setup
+        self.scratch = os.path.join(setup.work, "io")
+        os.makedirs(self.scratch, exist_ok=True)
+
+    def reply_file(self, directory):
+        path = os.path.join(self.scratch, "reply-%s" % os.path.basename(directory))
+        with open(path, "wb") as f:
+            f.write(os.fsencode(directory) + b"\r\n")
+        return path
+
+    def run_rotulix(self, directory, env=None, rss=False):
+        clean(directory)
+        env = dict(env or self.s.env_rotulix)
+        rss_file = os.path.join(self.scratch, "rss")
+        if rss:
+            if os.path.exists(rss_file):
+                os.unlink(rss_file)
+            env["LD_PRELOAD"] = self.s.probe
+            env["ROTULIX_BENCH_RSS_FILE"] = rss_file
+        out = os.path.join(self.scratch, "rotulix")
+        wall, cpu, rc = timed([self.s.rotulix], cwd=self.s.work, env=env,
+                              stdin_path=self.reply_file(directory), out_prefix=out)
+        if rc != 0:
+            raise BenchError("rotulix exited with %d; see %s.out/.err" % (rc, out))
+        with open(out + ".out", "rb") as f:
+            if CLOSING_TEXT not in f.read():
+                raise BenchError("rotulix did not reach its closing screen; see %s.out" % out)
+        kb = None
+        if rss:
+            with open(rss_file) as f:
+                kb = int(f.read())
+        return wall, cpu, kb
+
+    def run_bare(self, directory):
+        clean(directory)
+        out = os.path.join(self.scratch, "bare")
+        wall, cpu, rc = timed(["/bin/sh", self.s.bare_loop, directory], cwd=self.s.work,
+                              env=self.s.env_bare(), stdin_path=self.reply_file(directory),
+                              out_prefix=out)
+        if rc != 0 or not os.path.exists(os.path.join(directory, "listazip.dat")):
+            raise BenchError("the bare loop failed (%d); see %s.out/.err" % (rc, out))
+        return wall, cpu
+
+
+def check_listing(directory, manifest):
+    """Rotulix's listing must hold one line per archive, in list order, with
+    " Sin descripción" exactly for the archives made without a description."""
+    with open(os.path.join(directory, "listabbs.txt"), "rb") as f:
+        data = f.read()
+    lines = data.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    if len(lines) != len(manifest):
+        raise BenchError("listabbs.txt holds %d lines for %d archives" % (len(lines), len(manifest)))
+    for line, (name, has_diz) in zip(lines, manifest):
+        prefix = os.fsencode(name) + b" "
+        if not line.startswith(prefix):
+            raise BenchError("listing line %r does not begin with %r" % (line[:40], prefix))
+        missing = line == os.fsencode(name) + MISSING_TEXT
+        if missing == has_diz:
+            raise BenchError("listing line %r: description %s" %
+                             (line[:60], "lost" if has_diz else "invented"))
+
+
+def preflight_shell_path(setup, runner):
+    """Asks Rotulix's own shell which PATH it got, so that the bare loop
+    starts its commands with exactly that PATH."""
+    d = os.path.join(setup.work, "preflight")
+    b = os.path.join(setup.work, "bin-preflight")
+    for p in (d, b):
+        shutil.rmtree(p, ignore_errors=True)
+        os.makedirs(p)
+    seen = os.path.join(setup.work, "preflight.path")
+    with open(os.path.join(b, "listazip.bat"), "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s' \"$PATH\" > '%s'\n: > listazip.dat\n" % seen)
+    os.chmod(os.path.join(b, "listazip.bat"), 0o755)
+    env = dict(setup.env_rotulix, PATH=b + ":" + setup.outer_path)
+    runner.run_rotulix(d, env=env)
+    with open(seen) as f:
+        got = f.read()
+    prefix = got[: len(got) - len(env["PATH"])] if got.endswith(env["PATH"]) else None
+    if prefix is None:
+        raise BenchError("Rotulix's shell got PATH=%r, not the outer PATH with a prefix" % got)
+    setup.shell_path = prefix + setup.outer_path
+    return prefix
+
+
+def measure_directory(runner, setup, n, runs, seed, log):
+    directory = os.path.join(setup.work, "archives-%d" % n)
+    t0 = time.perf_counter()
+    make_archives.make_archives(directory, n, seed)
+    manifest = make_archives.read_manifest(directory)
+    log("  N=%d: %d archives in %s (%.1f s to make or check), %d without a description"
+        % (n, n, directory, time.perf_counter() - t0, sum(1 for _, d in manifest if not d)))
+    # Warm the page cache and check both sides once, untimed.
+    runner.run_rotulix(directory)
+    check_listing(directory, manifest)
+    runner.run_bare(directory)
+    a, b, a_cpu, b_cpu = [], [], [], []
+    for r in range(runs):
+        order = ("a", "b") if r % 2 == 0 else ("b", "a")
+        for side in order:
+            if side == "a":
+                wall, cpu, _ = runner.run_rotulix(directory)
+                check_listing(directory, manifest)
+                a.append(wall)
+                a_cpu.append(cpu)
+            else:
+                wall, cpu = runner.run_bare(directory)
+                b.append(wall)
+                b_cpu.append(cpu)
+        log("    run %d: a %s  b %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1])))
+    _, _, kb = runner.run_rotulix(directory, rss=True)
+    clean(directory)
+    return {"n": n, "runs": runs, "a": a, "b": b, "a_cpu": a_cpu, "b_cpu": b_cpu,
+            "a_median": median(a), "b_median": median(b),
+            "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu),
+            "ratio": median(a) / median(b), "per_archive": median(a) / n,
+            "bare_per_archive": median(b) / n,
+            "own_per_archive": (median(a) - median(b)) / n, "rss_kb": kb}
+
+
+def measure_names_only(runner, setup, n, runs):
+    """Rotulix over a list of n names that no extractor matches."""
+    directory = os.path.join(setup.work, "names-%d" % n)
+    b = os.path.join(setup.work, "bin-names-%d" % n)
+    for p in (directory, b):
+        os.makedirs(p, exist_ok=True)
+    listing = os.path.join(setup.work, "names-%d.dat" % n)
+    make_archives.write_names_only(listing, n)
+    script = os.path.join(b, "listazip.bat")
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\nexec cat '%s' > listazip.dat\n" % listing)
+    os.chmod(script, 0o755)
+    env = dict(setup.env_rotulix, PATH=b + ":" + setup.outer_path)
+    walls, kbs = [], []
+    for _ in range(runs):
+        wall, _, kb = runner.run_rotulix(directory, env=env, rss=True)
+        with open(os.path.join(directory, "listabbs.txt"), "rb") as f:
+            if f.read():
+                raise BenchError("names-only run wrote listing lines")
+        walls.append(wall)
+        kbs.append(kb)
+    clean(directory)
+    return {"n": n, "wall_median": median(walls), "rss_kb": max(kbs), "rss_all": kbs}
+
+
+def extractor_samples(work):
+    """Three zip archives: small, typical, and one of many members, each
+    holding file_id.diz as its last member."""
+    d = os.path.join(work, "extract-samples")
+    if os.path.isdir(d):
+        shutil.rmtree(d)
+    os.makedirs(d)
+    src = os.path.join(d, "src")
+    os.makedirs(src)
+    diz = (b"Utilidad de prueba para el area de ficheros\r\n"
+           b"\xc9\xcd\xcd\xcd\xbb  version 2.1  \xc9\xcd\xcd\xcd\xbb\r\n")
+    samples = {"small": 1, "typical": 8, "many": 400}
+    out = {}
+    for label, members in samples.items():
+        names = []
+        for k in range(members):
+            name = "M%04d.DAT" % k
+            with open(os.path.join(src, name), "wb") as f:
+                f.write((b"registro %d " % k) * (40 + k % 200))
+            names.append(name)
+        with open(os.path.join(src, DIZ), "wb") as f:
+            f.write(diz)
+        archive = os.path.join(d, label.upper() + ".ZIP")
+        subprocess.run(["zip", "-q", "-X", "-j", archive] + names + [DIZ], cwd=src,
+                       check=True, stdout=subprocess.DEVNULL)
+        for name in names + [DIZ]:
+            os.unlink(os.path.join(src, name))
+        out[label] = (archive, members + 1, diz)
+    os.rmdir(src)
+    return out
+
+
+def spawn_wait(argv, env):
+    devnull = os.open(os.devnull, os.O_RDWR)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
+                                           (os.POSIX_SPAWN_DUP2, devnull, 1),
+                                           (os.POSIX_SPAWN_DUP2, devnull, 2)])
+        _, status = os.waitpid(pid, 0)
+        wall = time.perf_counter() - start
+    finally:
+        os.close(devnull)
+    return wall, os.waitstatus_to_exitcode(status)
+
+
+def measure_extractor(setup, calls, log):
+    """Our pkunzip beside Info-ZIP unzip on the same member, one call at a
+    time, alternating; both started straight (no shell), output discarded."""
+    unzip = shutil.which("unzip")
+    if not unzip:
+        raise BenchError("Info-ZIP unzip is missing (apt-get install unzip)")
+    pkunzip = os.path.join(setup.tool_dir, "pkunzip")
+    env = {k: v for k, v in setup.env_rotulix.items()}
+    results = {}
+    cwd = os.getcwd()
+    place = os.path.join(setup.work, "extract-run")
+    os.makedirs(place, exist_ok=True)
+    os.chdir(place)
+    try:
+        for label, (archive, members, want) in extractor_samples(setup.work).items():
+            sides = {"ours": [pkunzip, archive, DIZ],
+                     "unzip": [unzip, "-o", "-qq", archive, DIZ]}
+            times = {"ours": [], "unzip": []}
+            for k in range(calls + 5):
+                for side in (("ours", "unzip") if k % 2 == 0 else ("unzip", "ours")):
+                    if os.path.exists(DIZ):
+                        os.unlink(DIZ)
+                    wall, rc = spawn_wait(sides[side], env)
+                    with open(DIZ, "rb") as f:
+                        got = f.read()
+                    if rc != 0 or got != want:
+                        raise BenchError("%s on %s: status %d, %d bytes of file_id.diz"
+                                         % (side, archive, rc, len(got)))
+                    if k >= 5:  # the first calls warm the caches
+                        times[side].append(wall)
+            os.unlink(DIZ)
+            r = {side: median(ts) for side, ts in times.items()}
+            r["members"] = members
+            results[label] = r
+            log("  %-8s (%3d members): ours %s  unzip %s  ours/unzip %.2f"
+                % (label, members, fmt_ms(r["ours"]), fmt_ms(r["unzip"]), r["ours"] / r["unzip"]))
+    finally:
+        os.chdir(cwd)
+    return results
+
+
+def measure_starts(setup, calls):
+    """What every archive costs at least: a shell start, and a shell that
+    starts our extractor on an archive it cannot open."""
+    env = dict(setup.env_rotulix, PATH=setup.shell_path)
+    times = {"sh -c true": [], "sh -c pkunzip (no archive)": []}
+    argv = {"sh -c true": ["/bin/sh", "-c", "true"],
+            "sh -c pkunzip (no archive)": ["/bin/sh", "-c", "pkunzip NONE.ZIP file_id.diz"]}
+    for k in range(calls + 5):
+        for label in times:
+            wall, _ = spawn_wait(argv[label], env)
+            if k >= 5:
+                times[label].append(wall)
+    return {label: median(ts) for label, ts in times.items()}
+
+
+def machine():
+    model = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return {"nproc": os.cpu_count(), "cpu": model, "kernel": platform.release()}
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build"),
+                   help="build tree holding rotulix, listazip.bat and libexec/rotulix/ (default: build/)")
+    p.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "rotulix-bench"),
+                   help="where the archives and results go; archives are kept for the next run")
+    p.add_argument("--sizes", default="1000,10000", help="archive counts, comma-separated")
+    p.add_argument("--runs", type=int, default=5, help="timed runs of each side per size")
+    p.add_argument("--names", default="1000,10000,100000",
+                   help="list lengths for the memory runs over names alone")
+    p.add_argument("--calls", type=int, default=200, help="extractor calls per side and sample")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--only", choices=("dirs", "names", "extractor"), action="append",
+                   help="run only these parts (repeatable)")
+    a = p.parse_args()
+    parts = set(a.only or ("dirs", "names", "extractor"))
+
+    def log(msg):
+        print(msg, flush=True)
+
+    try:
+        setup = Setup(a.build, a.work)
+        runner = Runner(setup)
+        m = machine()
+        log("Rotulix benchmark: %d cores (nproc), %s, Linux %s" % (m["nproc"], m["cpu"], m["kernel"]))
+        log("  build %s, work %s" % (setup.build, setup.work))
+        prefix = preflight_shell_path(setup, runner)
+        log("  Rotulix's shell gets PATH = %s<outer PATH>; the bare loop uses the same" % prefix)
+        results = {"machine": m, "shell_path_prefix": prefix}
+
+        if "dirs" in parts:
+            log("\n(a) Rotulix vs (b) bare loop, %d alternating runs each, medians" % a.runs)
+            results["starts"] = measure_starts(setup, 200)
+            for label, t in results["starts"].items():
+                log("  floor per archive: %-28s %s" % (label, fmt_ms(t)))
+            results["dirs"] = [measure_directory(runner, setup, int(n), a.runs, a.seed, log)
+                               for n in a.sizes.split(",")]
+        if "names" in parts:
+            log("\nRotulix over names alone (no extractor), peak resident memory")
+            results["names"] = [measure_names_only(runner, setup, int(n), 3)
+                                for n in a.names.split(",")]
+        if "extractor" in parts:
+            log("\nExtractor per call on the same member, medians of %d calls" % a.calls)
+            results["extractor"] = measure_extractor(setup, a.calls, log)
+    except BenchError as e:
+        print("bench: " + str(e), file=sys.stderr)
+        return 2
+
+    report(results, log)
+    stamp = time.strftime("%Y%m%d-%H%M%S")
+    path = os.path.join(setup.work, "results-%s.json" % stamp)
+    with open(path, "w") as f:
+        json.dump(results, f, indent=1)
+    log("\n(raw figures: %s)" % path)
+    return 0
+
+
+def report(r, log):
+    verdicts = []
+    log("\n== Figures (%d cores) ==" % r["machine"]["nproc"])
+    dirs = r.get("dirs", [])
+    if dirs:
+        log("%8s %12s %12s %7s %14s %14s %14s %16s" %
+            ("N", "a median", "b median", "a/b", "a per archive", "b per archive",
+             "a-b per arch.", "Rotulix peak RSS"))
+        for d in dirs:
+            log("%8d %12s %12s %7.3f %14s %14s %14s %16s" %
+                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"],
+                 fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
+                 fmt_ms(d["own_per_archive"]), "%.2f MiB" % (d["rss_kb"] / 1024.0)))
+        big = max(dirs, key=lambda d: d["n"])
+        small = min(dirs, key=lambda d: d["n"])
+        verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO),
+                         "%.3f" % big["ratio"], big["ratio"] <= MAX_RATIO))
+        if big is not small:
+            growth = big["per_archive"] / small["per_archive"] - 1
+            bare_growth = big["bare_per_archive"] / small["bare_per_archive"] - 1
+            verdicts.append(("time per archive at N=%d within %d%% of N=%d"
+                             % (big["n"], MAX_GROWTH * 100, small["n"]),
+                             "%+.1f%% (bare loop %+.1f%%)" % (growth * 100, bare_growth * 100),
+                             abs(growth) <= MAX_GROWTH))
+    names = r.get("names", [])
+    if names:
+        log("\nnames only: " + ", ".join("%d names %s (%s)" % (x["n"], "%.2f MiB" % (x["rss_kb"] / 1024.0),
+                                                            fmt_s(x["wall_median"])) for x in names))
+        biggest = max(names, key=lambda x: x["n"])
+        smallest = min(names, key=lambda x: x["n"])
+        verdicts.append(("peak RSS at %d names <= 8 MiB" % biggest["n"], fmt_kb(biggest["rss_kb"]),
+                         biggest["rss_kb"] <= MAX_RSS_KB))
+        spread = biggest["rss_kb"] - smallest["rss_kb"]
+        # Flat: the peak may not grow by more than a few pages from the
+        # shortest list to the longest (a kept name list would add MiBs).
+        verdicts.append(("peak RSS flat in N (%d to %d names)" % (smallest["n"], biggest["n"]),
+                         "%+d kB" % spread, spread <= 256))
+    ex = r.get("extractor", {})
+    if ex:
+        worst = max(ex.values(), key=lambda v: v["ours"] / v["unzip"])
+        verdicts.append(("our pkunzip per call <= unzip on the same member",
+                         "worst ours/unzip %.2f (%s vs %s)" % (worst["ours"] / worst["unzip"],
+                                                              fmt_ms(worst["ours"]), fmt_ms(worst["unzip"])),
+                         all(v["ours"] <= v["unzip"] for v in ex.values())))
+    log("")
+    for what, value, ok in verdicts:
+        log("  [%s] %-52s %s" % ("ok" if ok else "SHORT", what, value))
+    r["verdicts"] = [{"figure": w, "value": v, "ok": ok} for w, v, ok in verdicts]
+
+
+if __name__ == "__main__":
+    sys.exit(main())
