@@ -1,0 +1,34 @@
+#include "listing/archive_dispatch.h"
+
+#include "listing/description_reader.h"
+#include "listing/steps.h"
+
+namespace listing {
+
+base::Text type_tag(std::string_view archive_name) {
+  const auto dot = static_cast<long>(base::text_find(archive_name, "."));
+  return base::lower_case(base::text_substring(archive_name, dot + 1, 3));
+}
+
+std::optional<Extractor> find_extractor(std::string_view tag) {
+  for (const Extractor& row : kExtractors) {
+    if (base::text_compare(tag, row.tag) == 0) return row;
+  }
+  return std::nullopt;
+}
+
+void dispatch_archive(Services& s, std::string_view archive_name) {
+  s.traps.step(steps::kTypeTag, [&] { s.state.type_tag = type_tag(archive_name); });
+  const std::optional<Extractor> row = find_extractor(s.state.type_tag);
+  if (!row) return;
+
+  s.traps.step(steps::kBuildExtractCommand, [&] {
+    s.state.extract_command = base::text_concat(
+        base::text_concat(row->prefix, s.files.protect_word(archive_name)), kExtractSuffix);
+  });
+  s.state.description_pending = true;
+  s.traps.step(steps::kRunExtractor, [&] { s.files.run_command(s.state.extract_command); });
+  read_description(s, archive_name);
+}
+
+}  // namespace listing

@@ -1,0 +1,71 @@
+#include "listing/run_driver.h"
+
+#include "listing/archive_dispatch.h"
+#include "listing/closing_screen.h"
+#include "listing/steps.h"
+#include "listing/traps.h"
+
+namespace listing {
+
+RunDriver::RunDriver(Services services, base::RunEnds& ends, std::function<void()> check_end_signal)
+    : s_(services), ends_(ends), check_end_signal_(std::move(check_end_signal)) {}
+
+int RunDriver::run() {
+  try {
+    main_sequence();
+  } catch (const base::GoToFinish&) {
+    // DirTrap or ListTrap resumed at Finish.
+  }
+  finish();
+  return ends_.end_run();
+}
+
+void RunDriver::main_sequence() {
+  RunState& state = s_.state;
+  base::TrapModel& traps = s_.traps;
+
+  // 1.
+  traps.step(steps::kSetVersion, [&] { state.version = kVersionText; });
+
+  // 2.
+  traps.step(steps::kClearScreen, [&] { s_.console.clear_screen(); });
+  traps.step(steps::kAskDirectory, [&] { state.archive_directory = s_.console.ask_reply(kDirectoryPrompt); });
+
+  // 3. A retry runs the body again, which reads the directory DirTrap set.
+  traps.arm_trap(dir_trap(s_));
+  traps.step(steps::kChangeDirectory, [&] { s_.files.change_directory(state.archive_directory); });
+  traps.disarm_trap();
+
+  // 4.
+  traps.step(steps::kRunListCommand, [&] { s_.files.run_command(kListCommand); });
+
+  // 5.
+  traps.arm_trap(list_trap(s_));
+  traps.step(steps::kOpenListFile, [&] { s_.files.open_file(kListFileName, kListFile, base::FileMode::kRead); });
+  traps.disarm_trap();
+
+  // 6.
+  traps.step(steps::kOpenListingFile,
+             [&] { s_.files.open_file(kListingFileName, kListingFile, base::FileMode::kAppend); });
+
+  // 7.
+  for (;;) {
+    if (check_end_signal_) check_end_signal_();
+    bool at_end = false;
+    traps.step(steps::kListAtEnd, [&] { at_end = s_.files.at_end_of_file(kListFile); });
+    if (at_end) break;
+    traps.step(steps::kReadArchiveName, [&] { state.archive_name = s_.files.read_line(kListFile); });
+    dispatch_archive(s_, state.archive_name);
+  }
+}
+
+void RunDriver::finish() {
+  base::TrapModel& traps = s_.traps;
+  traps.step(steps::kCloseAllFiles, [&] { s_.files.close_all_files(); });
+  traps.arm_trap(ignore_trap(s_));
+  traps.step(steps::kDeleteListFile, [&] { s_.files.delete_file(kListFileName); });
+  traps.disarm_trap();
+  show_closing_screen(s_, s_.state.version);
+}
+
+}  // namespace listing

@@ -1,0 +1,254 @@
+#include "support/listing_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef ROTULIX_BINARY
+#error "ROTULIX_BINARY must name the built program"
+#endif
+
+namespace listing_test {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string hex_of(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+std::vector<std::string> split_nul(const std::string& bytes) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : bytes) {
+    if (c == '\0') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  return parts;
+}
+
+// The stand-in extractor. The archive is the first argument of pkunzip and
+// the second of unrar and arj; its description is looked up by the hex
+// digits of its name, so any byte of the name survives.
+std::string extractor_script(const std::string& fix, const std::string& rec) {
+  return "#!/bin/sh\n"
+         "rec='" + rec + "/ext'\n"
+         "fix='" + fix + "'\n"
+         "n=$(ls \"$rec\" | grep -c '\\.args$')\n"
+         "out=\"$rec/$(printf '%04d' \"$n\")\"\n"
+         "if [ -e file_id.diz ] || [ -e FILE_ID.DIZ ]; then : > \"$out.stale\"; fi\n"
+         "printf '%s\\0' \"${0##*/}\" \"$@\" > \"$out.args\"\n"
+         "case \"${0##*/}\" in pkunzip) archive=$1 ;; *) archive=$2 ;; esac\n"
+         "key=$(printf '%s' \"$archive\" | od -An -v -tx1 | tr -d ' \\n')\n"
+         "[ -e \"$fix/diz/$key\" ] || exit 11\n"
+         "name=file_id.diz\n"
+         "[ -e \"$fix/upper/$key\" ] && name=FILE_ID.DIZ\n"
+         "cp \"$fix/diz/$key\" \"./$name\"\n";
+}
+
+}  // namespace
+
+std::string rotulix_binary() { return ROTULIX_BINARY; }
+
+std::string shown(const std::string& bytes) {
+  std::string out;
+  char buf[8];
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+ListingFixture::ListingFixture() {
+  std::string tmpl = (fs::temp_directory_path() / "rotulix-e2e-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = tmpl;
+  start_ = root_ + "/start";
+  arcs_ = root_ + "/arcs";
+  bin_ = root_ + "/bin";
+  fix_ = root_ + "/fix";
+  rec_ = root_ + "/rec";
+  for (const auto& d : {start_, arcs_, bin_, fix_, fix_ + "/diz", fix_ + "/upper", rec_, rec_ + "/ext",
+                        rec_ + "/cmd"})
+    fs::create_directories(d);
+
+  write_file(bin_ + "/listazip.bat",
+             "#!/bin/sh\n"
+             "pwd >> '" + rec_ + "/list.dirs'\n"
+             "[ -e '" + fix_ + "/list' ] && cp '" + fix_ + "/list' ./listazip.dat\n"
+             "exit 0\n",
+             0755);
+  const std::string extractor = extractor_script(fix_, rec_);
+  for (const char* name : {"pkunzip", "unrar", "arj"}) write_file(bin_ + "/" + name, extractor, 0755);
+  write_file(bin_ + "/comspec",
+             "#!/bin/sh\n"
+             "rec='" + rec_ + "/cmd'\n"
+             "n=$(ls \"$rec\" | wc -l)\n"
+             "printf '%s\\0' \"$@\" > \"$rec/$(printf '%04d' \"$n\")\"\n"
+             "[ \"$1\" = /C ] || exit 99\n"
+             "exec /bin/sh -c \"$2\"\n",
+             0755);
+}
+
+ListingFixture::~ListingFixture() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void ListingFixture::set_list_file(const std::string& bytes) { write_file(fix_ + "/list", bytes); }
+
+void ListingFixture::set_description(const std::string& archive_name, const std::string& bytes, bool capitals) {
+  const std::string key = hex_of(archive_name);
+  write_file(fix_ + "/diz/" + key, bytes);
+  if (capitals) write_file(fix_ + "/upper/" + key, "");
+}
+
+RunResult ListingFixture::run(const std::string& input, const RunOptions& options) {
+  const std::string in_path = root_ + "/stdin", out_path = root_ + "/stdout", err_path = root_ + "/stderr";
+  write_file(in_path, input);
+
+  std::string path;
+  for (const auto& d : options.path_front) path += d + ":";
+  path += bin_ + ":/usr/bin:/bin";
+  std::map<std::string, std::string> env = {{"PATH", path}, {"HOME", root_}, {"LANG", "C"}};
+  if (options.use_comspec) env["COMSPEC"] = bin_ + "/comspec";
+  for (const auto& [k, v] : options.extra_env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = rotulix_binary();
+  char* argv[] = {binary.data(), nullptr};
+  const std::string cwd = options.cwd.value_or(start_);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setsid();  // no controlling terminal: the program has no display to clear or echo on
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err}) close(fd);
+    signal(SIGPIPE, SIG_DFL);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + options.deadline;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      result.err = "(killed at the deadline)\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(wstatus)) {
+    result.exited = true;
+    result.status = WEXITSTATUS(wstatus);
+  } else if (WIFSIGNALED(wstatus)) {
+    result.signal = WTERMSIG(wstatus);
+  }
+  result.out = read_file(out_path);
+  result.err += read_file(err_path);
+  return result;
+}
+
+std::vector<ExtractorCall> ListingFixture::extractor_calls() const {
+  std::vector<ExtractorCall> calls;
+  for (const auto& name : entries(rec_ + "/ext")) {
+    if (name.size() < 5 || name.substr(name.size() - 5) != ".args") continue;
+    auto parts = split_nul(read_file(rec_ + "/ext/" + name));
+    ExtractorCall call;
+    if (!parts.empty()) {
+      call.program = parts.front();
+      call.args.assign(parts.begin() + 1, parts.end());
+    }
+    call.found_description = exists(rec_ + "/ext/" + name.substr(0, name.size() - 5) + ".stale");
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+std::vector<std::string> ListingFixture::commands() const {
+  std::vector<std::string> lines;
+  for (const auto& name : entries(rec_ + "/cmd")) {
+    auto parts = split_nul(read_file(rec_ + "/cmd/" + name));
+    lines.push_back(parts.size() == 2 && parts[0] == "/C" ? parts[1] : "(bad arguments)");
+  }
+  return lines;
+}
+
+std::vector<std::string> ListingFixture::list_command_dirs() const {
+  std::vector<std::string> dirs;
+  std::istringstream in(read_file(rec_ + "/list.dirs"));
+  for (std::string line; std::getline(in, line);) dirs.push_back(line);
+  return dirs;
+}
+
+void ListingFixture::write_file(const std::string& path, const std::string& bytes, int mode) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+std::string ListingFixture::read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ListingFixture::exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ListingFixture::entries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace listing_test

@@ -1,0 +1,86 @@
+// Fixtures for runs of the built program: a temporary start directory and
+// archive directory, a private PATH holding a list command that writes the
+// case's list file and extractor stand-ins (pkunzip, unrar, arj) that record
+// their arguments and write the case's description, and a recording command
+// interpreter for COMSPEC. Runs the program with standard input from bytes
+// and standard output to a file, without a controlling terminal.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace listing_test {
+
+struct RunResult {
+  bool exited = false;     // ended by exit(), not by a signal
+  int status = -1;         // exit status when exited
+  int signal = 0;          // the signal that ended it otherwise
+  std::string out;         // standard output, byte for byte
+  std::string err;         // standard error
+};
+
+// One call of an extractor stand-in: the name it was started under and its
+// arguments, each exactly as received.
+struct ExtractorCall {
+  std::string program;
+  std::vector<std::string> args;
+  bool found_description;  // a "file_id.diz" was already there when it started
+  friend bool operator==(const ExtractorCall&, const ExtractorCall&) = default;
+};
+
+struct RunOptions {
+  bool use_comspec = true;                        // COMSPEC names the recording interpreter
+  std::optional<std::string> cwd;                 // default: the start directory
+  std::map<std::string, std::string> extra_env;   // added to the small fixed environment
+  std::vector<std::string> path_front;            // directories put before the fixture's bin
+  std::chrono::seconds deadline{30};
+};
+
+class ListingFixture {
+ public:
+  ListingFixture();
+  ~ListingFixture();
+  ListingFixture(const ListingFixture&) = delete;
+  ListingFixture& operator=(const ListingFixture&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& start_dir() const { return start_; }
+  const std::string& archive_dir() const { return arcs_; }
+  const std::string& bin_dir() const { return bin_; }
+
+  // The bytes the list command leaves as "listazip.dat"; without a call to
+  // it, the list command leaves no list file.
+  void set_list_file(const std::string& bytes);
+  // What an extractor writes for this archive name: the bytes of its
+  // description, as "file_id.diz" or, with capitals, "FILE_ID.DIZ". Without
+  // a call, the extractor leaves no description.
+  void set_description(const std::string& archive_name, const std::string& bytes, bool capitals = false);
+
+  RunResult run(const std::string& input, const RunOptions& options = {});
+
+  std::vector<ExtractorCall> extractor_calls() const;
+  // The command lines the recording interpreter received after "/C".
+  std::vector<std::string> commands() const;
+  // The directories the list command ran in, one per run of it.
+  std::vector<std::string> list_command_dirs() const;
+
+  static void write_file(const std::string& path, const std::string& bytes, int mode = 0644);
+  static std::string read_file(const std::string& path);
+  static bool exists(const std::string& path);
+  // The names in a directory, sorted, without "." and "..".
+  static std::vector<std::string> entries(const std::string& dir);
+
+ private:
+  std::string root_, start_, arcs_, bin_, fix_, rec_;
+};
+
+// The bytes of a name written so that any byte shows in a failure message.
+std::string shown(const std::string& bytes);
+
+// The path of the built program.
+std::string rotulix_binary();
+
+}  // namespace listing_test
