@@ -1,12 +1,32 @@
 // Every way a run ends, each with exit status 0: the normal end (EndRun),
 // the untrapped-error report, the break, and an end signal from outside.
+// Every end closes the open files first (pending output written) and the
+// console last.
 #pragma once
+
+#include <string>
 
 #include "base/console_link.h"
 #include "base/files.h"
 #include "base/trap_model.h"
 
 namespace base {
+
+// The location written when closing a file fails during an end of a run.
+inline constexpr Location kRunEndLocation{0x1A2C, 0x0E5F};
+
+// The module name of the report: 8 characters, printed as stored.
+inline constexpr std::string_view kModuleName = "ROTULX10";
+
+// CR LF, the message, " in line 0 of module ROTULX10 at address SSSS:OOOO"
+// when the failure has a location, CR LF.
+std::string untrapped_report(const UntrappedFailure& failure);
+
+// Failures before the listing builder runs, reported in the host's form.
+enum class StartupFailure { kOutOfMemory, kInitialization };
+
+// CR LF, "Out of memory" or "Error during run-time initialization", CR LF.
+std::string startup_report(StartupFailure failure);
 
 class RunEnds {
  public:
@@ -18,6 +38,14 @@ class RunEnds {
   // Files closed (pending output written), console closed; the caller then
   // re-raises the signal with its default disposition.
   void end_signal(const EndSignal& signal);
+
+ private:
+  // Closes every open file; each failure is one more untrapped-error report.
+  // True when one failed.
+  bool close_files_reporting();
+
+  Files& files_;
+  ConsoleLink& console_;
 };
 
 }  // namespace base

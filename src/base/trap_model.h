@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "base/errors.h"
@@ -81,6 +82,24 @@ class TrapModel {
   // it becomes an UntrappedFailure. ResumeNext returns, ResumeRetry runs body
   // again, ResumeAt Finish throws GoToFinish.
   void step(Location where, const std::function<void()>& body);
+
+  // The location of the step entered last (the trap's own steps included).
+  Location last_step() const { return last_step_; }
+  // A raised code that escaped outside any step(): untrapped at the last
+  // step entered.
+  UntrappedFailure escaped(const RaisedError& error) const;
+
+ private:
+  // The raise procedure for a code raised at `where`: enters the trap and
+  // gives the resume it chose, or throws UntrappedFailure.
+  Resume enter_trap(ErrorCode code, Location where);
+  Resume make_resume(Resume::Kind kind);
+
+  std::optional<Trap> slot_;
+  bool running_ = false;
+  ErrorCode current_ = 0;
+  Location failed_{};
+  Location last_step_{};
 };
 
 }  // namespace base

@@ -1,0 +1,102 @@
+// The host's services as the base layer sees them: the file system and the
+// starting of processes. host/ implements them on POSIX; tests wrap or fake
+// them to inject failures. Every call answers with a failure kind, the
+// system's own report sorted into the kinds that the error tables name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace base {
+
+enum class Failure {
+  kNone,
+  kFileNotFound,        // no such file
+  kPathNotFound,        // a directory on the way is missing
+  kAccessDenied,        // refused, no finer reason
+  kLockViolation,       // refused: another process holds it locked or shared
+  kNotEnoughMemory,
+  kDirectoryFull,       // a directory entry cannot be made
+  kDiskFull,            // a write stored fewer bytes than asked
+  kAlreadyExists,       // a file to be created exists
+  kWriteProtected,      // device error: the medium is read-only
+  kUnitNotRecognised,   // device error: no such device or unit
+  kNotReady,            // device error: no medium in the drive
+  kMediumNotRecognised, // device error: wrong medium type
+  kDeviceIo,            // device error: the transfer failed on the medium
+  kOther,
+};
+
+enum class FileKind { kRegular, kDirectory, kOther };
+
+struct FileStatus {
+  FileKind kind = FileKind::kOther;
+  bool read_only = false;  // no write bit in the mode, for every user
+};
+
+using Handle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual Failure current_directory(std::string& out) = 0;
+  virtual Failure change_directory(const std::string& path) = 0;
+  // Follows links.
+  virtual Failure status(const std::string& path, FileStatus& out) = 0;
+  // The entries of a directory, "." and ".." left out, in no order.
+  virtual Failure list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+
+  // An existing regular file, for reading; kLockViolation when another
+  // process holds a write lock on it.
+  virtual Failure open_read(const std::string& path, Handle& out) = 0;
+  // An existing regular file, for reading and writing; kAccessDenied when it
+  // is read-only; kLockViolation when another process holds any lock on it.
+  virtual Failure open_read_write(const std::string& path, Handle& out) = 0;
+  // A new empty regular file, for reading and writing; kAlreadyExists if the
+  // name is taken.
+  virtual Failure create_file(const std::string& path, Handle& out) = 0;
+
+  // Up to size bytes; got is 0 at the physical end.
+  virtual Failure read(Handle h, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // All the bytes or a failure; a short write is kDiskFull.
+  virtual Failure write(Handle h, const char* buffer, std::size_t size) = 0;
+  virtual Failure size(Handle h, std::uint64_t& out) = 0;
+  virtual Failure seek(Handle h, std::uint64_t position) = 0;
+  // The handle is gone afterwards whatever the answer.
+  virtual Failure close(Handle h) = 0;
+  virtual Failure remove_file(const std::string& path) = 0;
+
+  // True when names on this host are read as UTF-8 (the locale's codeset).
+  virtual bool names_are_utf8() = 0;
+};
+
+// How an outside command ended: not started (start_failure), or waited for.
+// end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
+// command was sent it and waited for.
+struct CommandEnd {
+  Failure start_failure = Failure::kNone;
+  int end_signal = 0;
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+
+  // The program's environment, entry by entry ("NAME=value").
+  virtual std::vector<std::string> environment() = 0;
+  // Rotulix's own tool directory (the extractors), when it exists.
+  virtual std::optional<std::string> tool_directory() = 0;
+  // The directory of Rotulix's own executable.
+  virtual std::optional<std::string> executable_directory() = 0;
+  // Starts argv[0] (a path, never searched) with argv and env, and waits
+  // for its end. Interrupt and quit are ignored meanwhile; the command gets
+  // the default dispositions and an open signal mask.
+  virtual CommandEnd run_and_wait(const std::vector<std::string>& argv,
+                                  const std::vector<std::string>& env) = 0;
+};
+
+}  // namespace base

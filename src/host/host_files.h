@@ -1,0 +1,28 @@
+// The file module over the real host: owns the POSIX file system and
+// processes and the base::Files built on them. The program entry makes one:
+//   host::HostFiles host_files(console);
+//   base::Files& files = host_files.files();
+#pragma once
+
+#include "base/console_link.h"
+#include "base/files.h"
+#include "host/posix_file_system.h"
+#include "host/posix_processes.h"
+
+namespace host {
+
+class HostFiles {
+ public:
+  explicit HostFiles(base::ConsoleLink& console) : files_(file_system_, processes_, console) {}
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  base::Files& files() { return files_; }
+
+ private:
+  PosixFileSystem file_system_;
+  PosixProcesses processes_;
+  base::Files files_;
+};
+
+}  // namespace host

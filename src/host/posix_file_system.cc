@@ -1,0 +1,228 @@
+#include "host/posix_file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+
+#include "host/failure.h"
+
+namespace host {
+namespace {
+
+using base::Failure;
+
+Failure last_failure() { return failure_from_errno(errno); }
+
+// ENOENT names both a missing file and a missing directory on the way:
+// the directory part tells them apart.
+Failure missing_kind(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return Failure::kFileNotFound;
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Failure::kPathNotFound;
+  return Failure::kFileNotFound;
+}
+
+Failure open_failure(const std::string& path) {
+  const int error = errno;
+  if (error == ENOENT) return missing_kind(path);
+  return failure_from_errno(error);
+}
+
+// Does another process hold a lock on the file that conflicts with taking
+// one of this kind? Both lock families are asked: outside tools use either.
+bool lock_conflict(int fd, bool exclusive) {
+  struct flock probe {};
+  probe.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;
+  // Classic record locks of other processes; then open-file-description
+  // locks, which conflict even within one process.
+  if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  probe = {};
+  probe.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK;
+  }
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+// Opens a regular file and makes it blocking again (O_NONBLOCK only keeps a
+// FIFO from stalling the open).
+Failure open_regular(const std::string& path, int flags, mode_t mode, int& out) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return open_failure(path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Failure::kAccessDenied;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  out = fd;
+  return Failure::kNone;
+}
+
+}  // namespace
+
+Failure PosixFileSystem::current_directory(std::string& out) {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      out.assign(buffer.c_str());
+      return Failure::kNone;
+    }
+    if (errno != ERANGE) return last_failure();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+Failure PosixFileSystem::change_directory(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return Failure::kNone;
+  return last_failure();
+}
+
+Failure PosixFileSystem::status(const std::string& path, base::FileStatus& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return open_failure(path);
+  out.kind = S_ISREG(st.st_mode)   ? base::FileKind::kRegular
+             : S_ISDIR(st.st_mode) ? base::FileKind::kDirectory
+                                   : base::FileKind::kOther;
+  out.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::list_directory(const std::string& path, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return open_failure(path);
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const Failure f = last_failure();
+  ::closedir(dir);
+  return f;
+}
+
+Failure PosixFileSystem::open_read(const std::string& path, base::Handle& out) {
+  int fd = -1;
+  if (Failure f = open_regular(path, O_RDONLY, 0, fd); f != Failure::kNone) return f;
+  if (lock_conflict(fd, /*exclusive=*/false)) {
+    ::close(fd);
+    return Failure::kLockViolation;
+  }
+  out = fd;
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& out) {
+  int fd = -1;
+  if (Failure f = open_regular(path, O_RDWR, 0, fd); f != Failure::kNone) return f;
+  struct stat st {};
+  // Read-only is an attribute here, as on DOS: it holds for root too.
+  if (::fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    ::close(fd);
+    return Failure::kAccessDenied;
+  }
+  if (lock_conflict(fd, /*exclusive=*/true)) {
+    ::close(fd);
+    return Failure::kLockViolation;
+  }
+  out = fd;
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::create_file(const std::string& path, base::Handle& out) {
+  return open_regular(path, O_RDWR | O_CREAT | O_EXCL, 0666, out);
+}
+
+Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(h, buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return Failure::kNone;
+    }
+    if (errno != EINTR) return last_failure();
+  }
+}
+
+Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(h, buffer + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Nothing more taken: after a partial write that is a short write.
+    if (n == 0) return Failure::kDiskFull;
+    const Failure f = last_failure();
+    return (done > 0 && f == Failure::kOther) ? Failure::kDiskFull : f;
+  }
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::size(base::Handle h, std::uint64_t& out) {
+  struct stat st {};
+  if (::fstat(h, &st) != 0) return last_failure();
+  out = static_cast<std::uint64_t>(st.st_size);
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::seek(base::Handle h, std::uint64_t position) {
+  if (::lseek(h, static_cast<off_t>(position), SEEK_SET) < 0) return last_failure();
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::close(base::Handle h) {
+  // Never retried: the descriptor is gone whatever close answers.
+  if (::close(h) == 0 || errno == EINTR) return Failure::kNone;
+  return last_failure();
+}
+
+Failure PosixFileSystem::remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return Failure::kNone;
+  return open_failure(path);
+}
+
+bool PosixFileSystem::names_are_utf8() { return locale_is_utf8(); }
+
+bool locale_is_utf8() {
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr) return false;
+  std::string lowered;
+  for (const char* p = name; *p; ++p) {
+    char c = *p;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != '-') lowered += c;
+  }
+  return lowered.find(".utf8") != std::string::npos;
+}
+
+}  // namespace host

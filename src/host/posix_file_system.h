@@ -1,0 +1,32 @@
+// The file system of a POSIX host, for the base layer's FileSystem port.
+// Files are opened close-on-exec, never as controlling terminals, and
+// without blocking on a FIFO; only regular files are opened.
+#pragma once
+
+#include "base/system_ports.h"
+
+namespace host {
+
+class PosixFileSystem : public base::FileSystem {
+ public:
+  base::Failure current_directory(std::string& out) override;
+  base::Failure change_directory(const std::string& path) override;
+  base::Failure status(const std::string& path, base::FileStatus& out) override;
+  base::Failure list_directory(const std::string& path, std::vector<std::string>& names) override;
+  base::Failure open_read(const std::string& path, base::Handle& out) override;
+  base::Failure open_read_write(const std::string& path, base::Handle& out) override;
+  base::Failure create_file(const std::string& path, base::Handle& out) override;
+  base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;
+  base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
+  base::Failure size(base::Handle h, std::uint64_t& out) override;
+  base::Failure seek(base::Handle h, std::uint64_t position) override;
+  base::Failure close(base::Handle h) override;
+  base::Failure remove_file(const std::string& path) override;
+  bool names_are_utf8() override;
+};
+
+// True when the locale that the environment names (LC_ALL, LC_CTYPE, LANG,
+// the first one set) has the UTF-8 codeset.
+bool locale_is_utf8();
+
+}  // namespace host

@@ -1,0 +1,156 @@
+#include "host/posix_processes.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "host/end_signals.h"
+#include "host/failure.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+constexpr const char* kToolSubdir = "libexec/rotulix";
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// While the command runs Rotulix ignores interrupt and quit, as system(3)
+// does; its own dispositions come back on every way out.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &saved_int_);
+    ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+  }
+  ~IgnoreInterrupts() {
+    ::sigaction(SIGINT, &saved_int_, nullptr);
+    ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction saved_int_ {};
+  struct sigaction saved_quit_ {};
+};
+
+int pending_termination() {
+  const int signal = pending_end_signal();
+  return (signal == SIGTERM || signal == SIGHUP) ? signal : 0;
+}
+
+void wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PosixProcesses::environment() {
+  std::vector<std::string> out;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) out.emplace_back(*entry);
+  return out;
+}
+
+std::optional<std::string> PosixProcesses::executable_directory() {
+  std::string buffer(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return std::nullopt;
+  buffer.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = buffer.find_last_of('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+}
+
+std::optional<std::string> find_tool_directory(const std::string& executable_dir) {
+  const std::string beside = executable_dir + "/" + kToolSubdir;
+  if (is_directory(beside)) return beside;
+  const std::string installed = executable_dir + "/../" + kToolSubdir;
+  if (is_directory(installed)) return installed;
+  return std::nullopt;
+}
+
+std::optional<std::string> PosixProcesses::tool_directory() {
+  const std::optional<std::string> dir = executable_directory();
+  if (!dir) return std::nullopt;
+  return find_tool_directory(*dir);
+}
+
+base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& argv,
+                                              const std::vector<std::string>& env) {
+  base::CommandEnd end;
+  if (argv.empty()) {
+    end.start_failure = base::Failure::kOther;
+    return end;
+  }
+  if (int signal = pending_termination()) {
+    end.end_signal = signal;
+    return end;
+  }
+  IgnoreInterrupts ignoring;
+
+  posix_spawnattr_t attr;
+  if (int e = ::posix_spawnattr_init(&attr); e != 0) {
+    end.start_failure = failure_from_errno(e);
+    return end;
+  }
+  // The command starts with the default dispositions for every signal that
+  // Rotulix handles or ignores, and nothing blocked.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigaddset(&defaults, signal);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> args = pointers(argv);
+  std::vector<char*> envp = pointers(env);
+  pid_t pid = -1;
+  const int e = ::posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), envp.data());
+  ::posix_spawnattr_destroy(&attr);
+  if (e != 0) {
+    end.start_failure = failure_from_errno(e);
+    return end;
+  }
+
+  int status = 0;
+  for (;;) {
+    if (int signal = pending_termination()) {
+      // Told to end: the command is told too, and waited for.
+      ::kill(pid, signal);
+      wait_for(pid);
+      end.end_signal = signal;
+      return end;
+    }
+    if (::waitpid(pid, &status, 0) == pid) return end;
+    if (errno != EINTR) return end;
+  }
+}
+
+}  // namespace host

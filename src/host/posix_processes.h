@@ -1,0 +1,22 @@
+// Starting outside commands on a POSIX host, for the base layer's
+// Processes port, and Rotulix's own tool directory.
+#pragma once
+
+#include "base/system_ports.h"
+
+namespace host {
+
+class PosixProcesses : public base::Processes {
+ public:
+  std::vector<std::string> environment() override;
+  std::optional<std::string> tool_directory() override;
+  std::optional<std::string> executable_directory() override;
+  base::CommandEnd run_and_wait(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env) override;
+};
+
+// <dir of the executable>/libexec/rotulix when it exists (the build tree),
+// else <dir>/../libexec/rotulix when that exists (installed).
+std::optional<std::string> find_tool_directory(const std::string& executable_dir);
+
+}  // namespace host

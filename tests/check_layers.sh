@@ -1,0 +1,16 @@
+#!/bin/sh
+# Fails when a file under SRC (outside SRC/host) includes a header that is
+# neither a project header ("...") nor one of the C++ standard library's.
+set -eu
+src=${1:?usage: check_layers.sh SRC}
+standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution expected filesystem format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale map memory memory_resource mutex new numbers numeric optional ostream queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span spanstream sstream stack stacktrace stdexcept stop_token streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
+bad=0
+for file in $(find "$src" -path "$src/host" -prune -o -type f \( -name '*.h' -o -name '*.cc' \) -print | sort); do
+  for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file"); do
+    case "$standard" in
+      *" $header "*) ;;
+      *) echo "$file: includes <$header>, a system header outside src/host" >&2; bad=1 ;;
+    esac
+  done
+done
+exit $bad

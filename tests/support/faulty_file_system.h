@@ -1,0 +1,56 @@
+// The real POSIX file system with failures injected at the seam: each
+// operation can be told to answer a failure kind instead of acting (after
+// a number of calls that pass). Writes can also be made short.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "host/posix_file_system.h"
+
+namespace support {
+
+enum class Op { kOpenRead, kOpenReadWrite, kCreate, kRead, kWrite, kSize, kSeek, kClose, kRemove,
+                kChangeDirectory, kStatus, kCurrentDirectory };
+
+class FaultyFileSystem : public host::PosixFileSystem {
+ public:
+  // The (pass+1)-th call of op and every one after it fail with failure.
+  void fail(Op op, base::Failure failure, int pass = 0) { faults_[op] = Fault{failure, pass}; }
+  void heal(Op op) { faults_.erase(op); }
+  // A failing write still stores this many bytes first (a partial write).
+  void store_before_failing(std::size_t bytes) { partial_ = bytes; }
+  int calls(Op op) const { auto it = calls_.find(op); return it == calls_.end() ? 0 : it->second; }
+  bool utf8 = false;
+
+  base::Failure current_directory(std::string& out) override;
+  base::Failure change_directory(const std::string& path) override;
+  base::Failure status(const std::string& path, base::FileStatus& out) override;
+  base::Failure open_read(const std::string& path, base::Handle& out) override;
+  base::Failure open_read_write(const std::string& path, base::Handle& out) override;
+  base::Failure create_file(const std::string& path, base::Handle& out) override;
+  base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;
+  base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
+  base::Failure size(base::Handle h, std::uint64_t& out) override;
+  base::Failure seek(base::Handle h, std::uint64_t position) override;
+  base::Failure close(base::Handle h) override;
+  base::Failure remove_file(const std::string& path) override;
+  bool names_are_utf8() override { return utf8; }
+
+  int open_handles() const { return open_handles_; }
+
+ private:
+  struct Fault {
+    base::Failure failure;
+    int pass;
+  };
+  // The injected failure for this call, or kNone.
+  base::Failure injected(Op op);
+
+  std::map<Op, Fault> faults_;
+  std::map<Op, int> calls_;
+  std::size_t partial_ = 0;
+  int open_handles_ = 0;
+};
+
+}  // namespace support
