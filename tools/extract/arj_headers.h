@@ -1,0 +1,38 @@
+// The headers of an ARJ archive, read without unpacking anything: the main
+// header, then one local header per entry, each with its CRC32 checked. Every
+// length is checked against the header and the file, so a damaged or lying
+// archive ends the reading with an error instead of a hang or a wild read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+
+namespace extract {
+
+struct ArjEntry {
+  long number = 0;              // 1-based place in the archive, as arj's "-#" counts
+  std::string name;             // the stored name, its bytes unchanged
+  std::uint8_t file_type = 0;   // 0 binary, 1 text, 3 folder, 4 label, 5 chapter, 6 link/device
+  std::uint8_t flags = 0;       // arj flags: 0x01 garbled, 0x04 continues in the next volume
+  std::uint8_t method = 0;
+  std::uint32_t compressed_size = 0;
+  std::uint32_t original_size = 0;
+  std::uint32_t crc = 0;        // CRC32 of the original bytes
+
+  bool regular() const { return file_type == 0 || file_type == 1; }
+  bool garbled() const { return (flags & 0x01) != 0; }
+  bool split() const { return (flags & 0x04) != 0; }
+};
+
+inline constexpr std::size_t kArjMaxBasicHeader = 2600;
+
+// Fills `entries` in archive order. Returns false with a short reason when
+// the bytes are not an ARJ archive or a header is damaged or truncated; the
+// entries read before the damage are kept.
+bool read_arj_headers(const ByteSource& source, std::vector<ArjEntry>& entries,
+                      std::string& error);
+
+}  // namespace extract

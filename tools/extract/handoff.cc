@@ -1,0 +1,139 @@
+#include "handoff.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace extract {
+
+namespace {
+
+std::string self_path() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string real_path(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
+}  // namespace
+
+std::string find_program(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  const std::string self = self_path();
+  std::string self_dir = self.substr(0, self.rfind('/'));
+  struct stat self_st {};
+  const bool have_self = !self.empty() && ::stat(self.c_str(), &self_st) == 0;
+  const std::string_view all(path);
+  std::size_t i = 0;
+  while (i <= all.size()) {
+    std::size_t j = all.find(':', i);
+    if (j == std::string_view::npos) j = all.size();
+    const std::string dir(all.substr(i, j - i));
+    i = j + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    if (!self_dir.empty() && real_path(dir) == self_dir) continue;
+    const std::string candidate = dir + "/" + program;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::access(candidate.c_str(), X_OK) != 0) continue;
+    if (have_self && st.st_dev == self_st.st_dev && st.st_ino == self_st.st_ino) continue;
+    return candidate;
+  }
+  return {};
+}
+
+std::string unzip_literal(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '\\' || c == '[' || c == ']' || c == '*' || c == '?' || (i == 0 && c == '-')) {
+      out += '\\';
+    }
+    out += c;
+  }
+  return out;
+}
+
+HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd) {
+  HandoffResult result;
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The programs' own option variables would change what they do.
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("UNZIP=") || entry.starts_with("UNZIPOPT=") ||
+        entry.starts_with("ARJ_SW=")) {
+      continue;
+    }
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return result;
+  }
+  if (pid == 0) {
+    // Child: only async-signal-safe calls from here to exec.
+    ::setsid();  // no controlling terminal: nothing can be asked through /dev/tty
+    const int out = ::fcntl(pipe_fds[1], F_DUPFD, 10);
+    const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (out < 0 || arc < 0 || null < 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::dup2(null, 3);
+    ::dup2(out, output_fd);
+    ::dup2(arc, 4);
+    ::close(out);
+    ::close(arc);
+    ::close(null);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(args[0], args.data(), env.data());
+    ::_exit(127);
+  }
+  result.started = true;
+  ::close(pipe_fds[1]);
+  char buf[65536];
+  bool killed = false;
+  for (;;) {
+    const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!result.data.take(buf, static_cast<std::size_t>(n))) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exited_zero = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && result.data.total() == 0) {
+    result.started = false;
+  }
+  return result;
+}
+
+}  // namespace extract

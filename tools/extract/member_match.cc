@@ -1,0 +1,47 @@
+#include "member_match.h"
+
+namespace extract {
+
+namespace {
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+Match match_member(std::string_view stored_name, std::string_view wanted) {
+  std::size_t end = stored_name.size();
+  // A folder entry ("DIR/") has an empty last part and matches nothing.
+  std::size_t start = end;
+  while (start > 0 && !is_separator(stored_name[start - 1])) --start;
+  if (!equal_ignoring_ascii_case(stored_name.substr(start), wanted)) return Match::kNone;
+  // Any real part before the last one puts the member in a folder.
+  std::size_t i = 0;
+  while (i < start) {
+    std::size_t j = i;
+    while (j < start && !is_separator(stored_name[j])) ++j;
+    const std::string_view part = stored_name.substr(i, j - i);
+    if (!part.empty() && part != ".") return Match::kInFolder;
+    i = j + 1;
+  }
+  return Match::kTopLevel;
+}
+
+bool MemberChoice::offer(long index, Match match) {
+  if (match == Match::kNone || match_ == Match::kTopLevel) return false;
+  if (match == Match::kInFolder && index_ >= 0) return false;
+  index_ = index;
+  match_ = match;
+  return true;
+}
+
+}  // namespace extract
