@@ -8,7 +8,7 @@ void DescriptionCollector::append(std::string_view piece) {
   // The leading blanks can only be the single blank that an empty collected
   // text becomes; checking the first byte keeps this step constant-time.
   if (!collected_.empty() && collected_.front() == ' ') collected_ = base::trim_leading(collected_);
-  collected_ = base::text_concat(collected_, piece);
+  if (!piece.empty()) collected_ = base::text_concat(collected_, piece);
 }
 
 void DescriptionCollector::add_line(std::string_view line) {

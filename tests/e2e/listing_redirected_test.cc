@@ -1,6 +1,10 @@
 // Whole runs of the built program with standard input from a file and
 // standard output to a file, in a temporary archive directory with the
 // outside programs stood in for on a private PATH.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -146,7 +150,7 @@ TEST(RedirectedRun, DescriptionFilesBecomeListingLines) {
   std::string want;
   int n = 0;
   for (const auto& c : kCases) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "D%02d.ZIP", n++);
     list += std::string(name) + "\r\n";
     if (!c.missing) f.set_description(name, c.diz, c.capitals);
@@ -166,7 +170,7 @@ TEST(RedirectedRun, DescriptionFilesBecomeListingLines) {
     SCOPED_TRACE(c.what);
     const std::size_t end = listing.find("\r\n", at);
     ASSERT_NE(end, std::string::npos);
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "D%02d.ZIP", n++);
     EXPECT_BYTES(listing.substr(at, end - at), name + c.line);
     at = end + 2;
@@ -426,6 +430,55 @@ TEST(RedirectedRun, HostileArchiveNamesReachTheExtractorAsOneArgument) {
             (std::vector<std::string>{"listabbs.txt", "m1.zip", "m2.zip", "q.zip"}));
   EXPECT_TRUE(ListingFixture::entries(f.start_dir()).empty());
   EXPECT_EQ(f.commands().size(), kNames.size() + 1);
+}
+
+TEST(RedirectedRun, DescriptionThatCannotBeOpenedEndsTheRunWithCode52) {
+  ListingFixture f;
+  // Another process holds a write lock on a "file_id.diz" that the
+  // extractor leaves in place: its opening fails with a code other than 53,
+  // DizTrap leaves the flag clear, and reading the unopened file fails.
+  const std::string diz = f.archive_dir() + "/file_id.diz";
+  ListingFixture::write_file(diz, "locked\r\n");
+  const int fd = open(diz.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+  f.set_list_file("A.ZIP\r\nB.ZIP\r\n");
+  f.set_description("B.ZIP", "never");
+  const RunResult r = f.run(f.archive_dir() + "\r");
+  close(fd);
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
+                          report("Bad file name or number", listing::steps::kDescriptionAtEnd));
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "");
+  EXPECT_EQ(f.extractor_calls().size(), 1u);
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()),
+            (std::vector<std::string>{"file_id.diz", "listabbs.txt", "listazip.dat"}));
+}
+
+TEST(RedirectedRun, EndSignalDuringAnExtractorKeepsTheListingAndRemovesTheDescription) {
+  ListingFixture f;
+  f.set_list_file("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) f.set_description(name, name);
+  f.hold_extractor("B.ZIP");
+  bool sent = false;
+  RunOptions options;
+  options.while_running = [&](pid_t pid) {
+    if (sent || !f.extractor_held()) return;
+    kill(pid, SIGTERM);
+    sent = true;
+    f.release_extractor();
+  };
+  const RunResult r = f.run(f.archive_dir() + "\r", options);
+  ASSERT_TRUE(sent);
+  EXPECT_FALSE(r.exited);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()));
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP A.ZIP \r\n");
+  EXPECT_EQ(f.extractor_calls().size(), 2u);
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()), (std::vector<std::string>{"listabbs.txt", "listazip.dat"}));
 }
 
 }  // namespace

@@ -61,10 +61,15 @@ std::string extractor_script(const std::string& fix, const std::string& rec) {
          "printf '%s\\0' \"${0##*/}\" \"$@\" > \"$out.args\"\n"
          "case \"${0##*/}\" in pkunzip) archive=$1 ;; *) archive=$2 ;; esac\n"
          "key=$(printf '%s' \"$archive\" | od -An -v -tx1 | tr -d ' \\n')\n"
-         "[ -e \"$fix/diz/$key\" ] || exit 11\n"
+         "[ -e \"$fix/diz/k$key\" ] || exit 11\n"
          "name=file_id.diz\n"
-         "[ -e \"$fix/upper/$key\" ] && name=FILE_ID.DIZ\n"
-         "cp \"$fix/diz/$key\" \"./$name\"\n";
+         "[ -e \"$fix/upper/k$key\" ] && name=FILE_ID.DIZ\n"
+         "cp \"$fix/diz/k$key\" \"./$name\"\n"
+         "if [ -e \"$fix/hold/k$key\" ]; then\n"
+         "  : > '" + rec + "/held'\n"
+         "  i=0\n"
+         "  while [ ! -e \"$fix/release\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i + 1)); done\n"
+         "fi\n";
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ ListingFixture::ListingFixture() {
   bin_ = root_ + "/bin";
   fix_ = root_ + "/fix";
   rec_ = root_ + "/rec";
-  for (const auto& d : {start_, arcs_, bin_, fix_, fix_ + "/diz", fix_ + "/upper", rec_, rec_ + "/ext",
+  for (const auto& d : {start_, arcs_, bin_, fix_, fix_ + "/diz", fix_ + "/upper", fix_ + "/hold", rec_, rec_ + "/ext",
                         rec_ + "/cmd"})
     fs::create_directories(d);
 
@@ -124,10 +129,18 @@ ListingFixture::~ListingFixture() {
 void ListingFixture::set_list_file(const std::string& bytes) { write_file(fix_ + "/list", bytes); }
 
 void ListingFixture::set_description(const std::string& archive_name, const std::string& bytes, bool capitals) {
-  const std::string key = hex_of(archive_name);
+  const std::string key = "k" + hex_of(archive_name);
   write_file(fix_ + "/diz/" + key, bytes);
   if (capitals) write_file(fix_ + "/upper/" + key, "");
 }
+
+void ListingFixture::hold_extractor(const std::string& archive_name) {
+  write_file(fix_ + "/hold/k" + hex_of(archive_name), "");
+}
+
+bool ListingFixture::extractor_held() const { return exists(rec_ + "/held"); }
+
+void ListingFixture::release_extractor() { write_file(fix_ + "/release", ""); }
 
 RunResult ListingFixture::run(const std::string& input, const RunOptions& options) {
   const std::string in_path = root_ + "/stdin", out_path = root_ + "/stdout", err_path = root_ + "/stderr";
@@ -171,6 +184,7 @@ RunResult ListingFixture::run(const std::string& input, const RunOptions& option
   for (;;) {
     const pid_t done = waitpid(pid, &wstatus, WNOHANG);
     if (done == pid) break;
+    if (options.while_running) options.while_running(pid);
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);

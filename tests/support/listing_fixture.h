@@ -6,7 +6,10 @@
 // and standard output to a file, without a controlling terminal.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +40,8 @@ struct RunOptions {
   std::map<std::string, std::string> extra_env;   // added to the small fixed environment
   std::vector<std::string> path_front;            // directories put before the fixture's bin
   std::chrono::seconds deadline{30};
+  // Called again and again while the program runs, with its process id.
+  std::function<void(pid_t)> while_running;
 };
 
 class ListingFixture {
@@ -58,6 +63,12 @@ class ListingFixture {
   // description, as "file_id.diz" or, with capitals, "FILE_ID.DIZ". Without
   // a call, the extractor leaves no description.
   void set_description(const std::string& archive_name, const std::string& bytes, bool capitals = false);
+
+  // The extractor for this archive name, once it has written the
+  // description, waits until release_extractor() before it ends.
+  void hold_extractor(const std::string& archive_name);
+  bool extractor_held() const;
+  void release_extractor();
 
   RunResult run(const std::string& input, const RunOptions& options = {});
 
