@@ -148,7 +148,8 @@ RunResult ListingFixture::run(const std::string& input, const RunOptions& option
 
   std::string path;
   for (const auto& d : options.path_front) path += d + ":";
-  path += bin_ + ":/usr/bin:/bin";
+  if (options.use_stand_ins) path += bin_ + ":";
+  path += "/usr/bin:/bin";
   std::map<std::string, std::string> env = {{"PATH", path}, {"HOME", root_}, {"LANG", "C"}};
   if (options.use_comspec) env["COMSPEC"] = bin_ + "/comspec";
   for (const auto& [k, v] : options.extra_env) env[k] = v;

@@ -36,6 +36,7 @@ struct ExtractorCall {
 
 struct RunOptions {
   bool use_comspec = true;                        // COMSPEC names the recording interpreter
+  bool use_stand_ins = true;                      // the fixture's bin directory on PATH
   std::optional<std::string> cwd;                 // default: the start directory
   std::map<std::string, std::string> extra_env;   // added to the small fixed environment
   std::vector<std::string> path_front;            // directories put before the fixture's bin
