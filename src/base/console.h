@@ -1,18 +1,32 @@
 // The console dialogue: the operator's screen and keyboard, and the standard
 // streams when they are redirected. Texts are code page 437 bytes.
+//
+// The program entry gets the real console from the host:
+//   #include "host/terminal.h"
+//   std::unique_ptr<base::Console> console = host::make_console();
+// It owns the terminal and the standard streams; destroying it gives the
+// terminal back as it was found even when close_console() was never reached.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/console_link.h"
+#include "base/console_streams.h"
+#include "base/keys.h"
+#include "base/screen.h"
 
 namespace base {
 
 class Console : public ConsoleLink {
  public:
-  // (constructor, taking the display and streams of the host: the console's own)
+  // display: the screen, or null when there is none (clearing and echo then
+  // do nothing). keyboard: the terminal's keys, used while standard input is
+  // the console; may be null when it is redirected.
+  Console(Display* display, KeySource* keyboard, ConsoleStreams& streams)
+      : screen_(display), keyboard_(keyboard), streams_(streams) {}
 
   void open_console();                       // OpenConsole
   void clear_screen();                       // ClearScreen
@@ -29,6 +43,50 @@ class Console : public ConsoleLink {
   void write_report(std::string_view bytes) override;
   void key_prompt() override;
   void close_console() override;             // CloseConsole
+
+  // The short pause of the key prompt before keys typed ahead are dropped.
+  void set_key_prompt_pause(std::chrono::milliseconds pause) { key_prompt_pause_ = pause; }
+
+  // The module's cursor (column W+1 is the pending wrap) and the output
+  // column of redirected standard output.
+  CursorPos cursor() const { return screen_.cursor(); }
+  int output_column() const { return output_column_; }
+
+ private:
+  // The echo of the reply being typed: where it begins and how many cells
+  // it covered when last drawn.
+  struct Echo {
+    CursorPos start;
+    std::size_t drawn = 0;
+  };
+
+  bool output_redirected() const { return !output_console_; }
+  bool echo_shown() const { return output_console_ || input_console_; }
+
+  // Bytes of a text to where texts go, with or without the fit rule.
+  void write_text(std::string_view text, bool fit);
+  void line_advance();
+  void write_prompt(std::string_view prompt);
+  // Reads one line with the reply editor until Enter; the break and the end
+  // of redirected input leave from here.
+  std::string read_reply_line();
+  Key next_key();
+  // The refused-line sequence, after the line advance that ended the line;
+  // `message` (a failure's text) comes first when not empty.
+  void redo_from_start(std::string_view message);
+
+  CursorPos echo_position(const Echo& echo, std::size_t index) const;
+  CursorPos echo_end(const Echo& echo, std::size_t length) const;
+  void draw_echo(Echo& echo, const std::string& line, std::size_t position, bool insert);
+
+  Screen screen_;
+  KeySource* keyboard_;
+  ConsoleStreams& streams_;
+  bool input_console_ = true;
+  bool output_console_ = true;
+  bool closed_ = false;
+  int output_column_ = 1;
+  std::chrono::milliseconds key_prompt_pause_{250};
 };
 
 }  // namespace base

@@ -1,0 +1,279 @@
+#include "base/console.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/reply_editor.h"
+#include "base/reply_rules.h"
+#include "base/trap_model.h"
+
+namespace base {
+namespace {
+
+constexpr std::string_view kRedoFromStart = "Redo from start";
+constexpr std::string_view kBreak = "*Break*";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr std::string_view kCrLf = "\r\n";
+
+// A sign position (blank or minus), the digits, one blank.
+std::string number_field(std::int16_t n) {
+  const int value = n;
+  std::string field(1, value < 0 ? '-' : ' ');
+  field += std::to_string(std::abs(value));
+  field += ' ';
+  return field;
+}
+
+// Floor division, for echo rows that have scrolled off the top.
+long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+void Console::open_console() {
+  input_console_ = streams_.input_is_console();
+  output_console_ = streams_.output_is_console();
+  screen_.open();
+  screen_.show_cursor(CursorShape::kHidden);
+  screen_.flush();
+}
+
+void Console::clear_screen() {
+  screen_.clear();
+  screen_.flush();
+}
+
+void Console::write_text(std::string_view text, bool fit) {
+  const long n = static_cast<long>(text.size());
+  const long width = screen_.width();
+  // The free cells of the row; redirected output may stand past column W,
+  // where an empty text still needs no room.
+  const auto free_cells = [width](long column) { return std::max(0L, width - (column - 1)); };
+  if (output_redirected()) {
+    if (fit && output_column_ != 1 && (n > 255 || n > free_cells(output_column_))) {
+      line_advance();
+    }
+    streams_.write_output(text);
+    output_column_ += static_cast<int>(n);
+    return;
+  }
+  const int column = screen_.cursor().col;
+  if (fit && column != 1 && (n > 255 || n > free_cells(column))) screen_.line_advance();
+  screen_.put_text(text);
+  screen_.flush();
+}
+
+void Console::line_advance() {
+  if (output_redirected()) {
+    streams_.write_output(kCrLf);
+    output_column_ = 1;
+    return;
+  }
+  screen_.line_advance();
+  screen_.flush();
+}
+
+void Console::show_text(std::string_view text) { write_text(text, true); }
+
+void Console::show_line(std::string_view text) {
+  write_text(text, true);
+  line_advance();
+}
+
+void Console::show_number_line(std::int16_t n) {
+  write_text(number_field(n), true);
+  line_advance();
+}
+
+void Console::beep() {
+  screen_.flush();
+  streams_.write_output("\x07");
+}
+
+void Console::write_prompt(std::string_view prompt) { write_text(prompt, false); }
+
+std::string Console::ask_reply(std::string_view prompt) {
+  for (;;) {
+    write_prompt(prompt);
+    const std::string line = read_reply_line();
+    std::optional<std::string> value;
+    ErrorCode failure = 0;
+    try {
+      value = reply_value(line);
+    } catch (const std::bad_alloc&) {
+      failure = code::kOutOfStringSpace;
+    } catch (const RaisedError& e) {
+      failure = e.code();
+    }
+    if (failure != 0) {
+      redo_from_start(error_text(failure));
+    } else if (!value) {
+      redo_from_start({});
+    } else {
+      return *value;
+    }
+  }
+}
+
+void Console::redo_from_start(std::string_view message) {
+  if (!message.empty()) {
+    line_advance();
+    write_text(message, false);
+  }
+  line_advance();
+  write_text(kRedoFromStart, false);
+  line_advance();
+}
+
+Key Console::next_key() {
+  if (input_console_ && keyboard_ != nullptr) return keyboard_->read_key();
+  const int byte = streams_.read_input_byte();
+  if (byte < 0) return key(KeyKind::kEndOfInput);
+  return key_of_input_byte(static_cast<unsigned char>(byte));
+}
+
+CursorPos Console::echo_position(const Echo& echo, std::size_t index) const {
+  const long width = screen_.width();
+  const long linear = (echo.start.row - 1L) * width + (echo.start.col - 1L) +
+                      static_cast<long>(index);
+  const long row = floor_div(linear, width);
+  return CursorPos{static_cast<int>(row + 1), static_cast<int>(linear - row * width + 1)};
+}
+
+CursorPos Console::echo_end(const Echo& echo, std::size_t length) const {
+  if (length == 0) return echo.start;
+  CursorPos last = echo_position(echo, length - 1);
+  ++last.col;
+  return last;
+}
+
+void Console::draw_echo(Echo& echo, const std::string& line, std::size_t position,
+                        bool insert) {
+  const int text_rows = screen_.height() - 1;
+  if (!line.empty()) {
+    // Rows past the text area scroll it up, the echo's start with it.
+    int last_row = echo_position(echo, line.size() - 1).row;
+    while (last_row > text_rows) {
+      screen_.scroll();
+      --echo.start.row;
+      --last_row;
+    }
+  }
+  const std::size_t cells = std::max(line.size(), echo.drawn);
+  std::string run;
+  CursorPos run_start{};
+  for (std::size_t i = 0; i < cells; ++i) {
+    const CursorPos at = echo_position(echo, i);
+    if (run.empty()) run_start = at;
+    run.push_back(i < line.size() ? line[i] : ' ');
+    if (at.col == screen_.width() || i + 1 == cells) {
+      screen_.put_at(run_start, run);
+      run.clear();
+    }
+  }
+  echo.drawn = line.size();
+  const CursorPos cursor =
+      position < line.size() ? echo_position(echo, position) : echo_end(echo, line.size());
+  screen_.show_cursor_at(cursor, insert ? CursorShape::kBlock : CursorShape::kUnderline);
+  screen_.flush();
+}
+
+std::string Console::read_reply_line() {
+  ReplyEditor editor;
+  Echo echo{screen_.cursor(), 0};
+  const bool shown = echo_shown();
+  if (shown) draw_echo(echo, editor.buffer(), 0, false);
+  // The cursor goes to the end of the typed line before whatever follows.
+  const auto to_end = [&] {
+    if (!shown) return;
+    screen_.set_cursor(echo_end(echo, editor.buffer().size()));
+    screen_.show_cursor(CursorShape::kHidden);
+  };
+  for (;;) {
+    const Key key = next_key();
+    if (key.kind == KeyKind::kEndOfInput) {
+      to_end();
+      screen_.flush();
+      raise_error(code::kInputPastEndOfFile);
+    }
+    const ReplyEditor::Outcome outcome = editor.feed(key);
+    if (editor.beeped()) beep();
+    if (outcome == ReplyEditor::Outcome::kBreak) {
+      to_end();
+      if (input_console_ && keyboard_ != nullptr) keyboard_->discard_typed_ahead();
+      write_text(kBreak, false);
+      screen_.flush();
+      throw BreakTyped{};
+    }
+    if (outcome == ReplyEditor::Outcome::kEnter) {
+      to_end();
+      if (output_redirected()) {
+        streams_.write_output(editor.buffer());
+        streams_.write_output(kCrLf);
+        output_column_ = 1;
+        if (input_console_) screen_.line_advance();
+      } else {
+        screen_.line_advance();
+      }
+      screen_.flush();
+      return editor.buffer();
+    }
+    if (shown) draw_echo(echo, editor.buffer(), editor.position(), editor.insert_mode());
+  }
+}
+
+void Console::release_console() {
+  screen_.flush();
+  screen_.release();
+}
+
+void Console::reclaim_console() { screen_.reclaim(); }
+
+void Console::write_report(std::string_view bytes) {
+  if (output_redirected()) {
+    streams_.write_output(bytes);
+    for (const char c : bytes) {
+      if (c == '\r') {
+        output_column_ = 1;
+      } else if (c != '\n') {
+        ++output_column_;
+      }
+    }
+    return;
+  }
+  for (const char c : bytes) {
+    if (c == '\r') {
+      screen_.carriage_return();
+    } else if (c == '\n') {
+      screen_.line_feed();
+    } else {
+      screen_.put_byte(static_cast<unsigned char>(c));
+    }
+  }
+  screen_.flush();
+}
+
+void Console::key_prompt() {
+  if (!input_console_ || !output_console_ || keyboard_ == nullptr) return;
+  write_report(kCrLf);
+  // The text shows only once keys typed ahead have been dropped, so that
+  // the key that answers it is never one of them.
+  std::this_thread::sleep_for(key_prompt_pause_);
+  keyboard_->discard_typed_ahead();
+  write_report(kHitAnyKey);
+  while (keyboard_->read_key().kind == KeyKind::kNone) {
+  }
+  write_report(kCrLf);
+}
+
+void Console::close_console() {
+  if (closed_) return;
+  closed_ = true;
+  screen_.flush();
+  screen_.close();
+}
+
+}  // namespace base

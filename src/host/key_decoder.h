@@ -1,0 +1,42 @@
+// The key decoder: the bytes a terminal sends for keys, turned into keys.
+// ESC sequences in their common spellings (CSI, SS3, the Linux console's
+// ESC [ [), single control bytes, and UTF-8 characters turned into their
+// code page 437 byte on a UTF-8 terminal. Fed one byte at a time; a pending
+// sequence that no byte completes is settled by timeout().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/keys.h"
+
+namespace host {
+
+class KeyDecoder {
+ public:
+  // utf8: the terminal's characters are UTF-8; otherwise bytes are keys.
+  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
+
+  void feed(unsigned char byte, std::vector<base::Key>& out);
+  // No byte came in time: a lone ESC is the Esc key; a sequence cut short
+  // is dropped; an unfinished UTF-8 character is refused.
+  void timeout(std::vector<base::Key>& out);
+  // A sequence is begun and waits for more bytes.
+  bool pending() const { return state_ != State::kGround; }
+  void reset();
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8, kOverlong };
+
+  void ground(unsigned char byte, std::vector<base::Key>& out);
+  base::Key csi_key(unsigned char final) const;
+  base::Key ss3_key(unsigned char final) const;
+
+  bool utf8_;
+  State state_ = State::kGround;
+  std::string params_;  // parameter and intermediate bytes of CSI / SS3
+  char32_t code_point_ = 0;
+  int continuation_ = 0;
+};
+
+}  // namespace host

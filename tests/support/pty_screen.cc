@@ -1,0 +1,344 @@
+#include "support/pty_screen.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace support {
+namespace {
+
+long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int decode_status(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+PtyScreen::PtyScreen(int cols, int rows) : cols_(cols), rows_(rows) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static VTermScreenCallbacks callbacks{};
+  callbacks.bell = [](void* user) { return on_bell(user); };
+  callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+    return on_prop(static_cast<int>(prop), value, user);
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyScreen::~PtyScreen() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  vterm_free(vt_);
+}
+
+int PtyScreen::on_bell(void* user) {
+  ++static_cast<PtyScreen*>(user)->bells_;
+  return 1;
+}
+
+int PtyScreen::on_prop(int prop, void* value, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  auto* v = static_cast<VTermValue*>(value);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
+  if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
+  return 1;
+}
+
+void PtyScreen::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const Options& options) {
+  answer_dsr_ = options.answer_dsr;
+  std::vector<std::string> environment = env;
+  bool has_term = false;
+  for (const std::string& e : environment) has_term |= e.rfind("TERM=", 0) == 0;
+  if (!has_term) environment.push_back("TERM=xterm-256color");
+
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols_);
+  size.ws_row = static_cast<unsigned short>(rows_);
+  // Everything the child needs is made before the fork.
+  std::vector<char*> args = c_strings(argv);
+  std::vector<char*> envp = c_strings(environment);
+  // The child waits until the parent has read the terminal's first modes.
+  int gate[2];
+  if (::pipe(gate) != 0) throw std::runtime_error("pipe failed");
+  const int pid = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    ::close(gate[1]);
+    char go = 0;
+    while (::read(gate[0], &go, 1) < 0 && errno == EINTR) {
+    }
+    ::close(gate[0]);
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (!options.stdin_path.empty()) {
+      const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) < 0) _exit(126);
+      ::close(fd);
+    }
+    if (!options.stdout_path.empty()) {
+      const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, 1) < 0) _exit(126);
+      ::close(fd);
+    }
+    ::execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  ::close(gate[0]);
+  ::tcgetattr(master_, &initial_modes_);
+  ::close(gate[1]);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // The terminal's answers (DSR) go back to the program as typed input.
+  struct Answer {
+    static void out(const char* s, size_t len, void* user) {
+      auto* self = static_cast<PtyScreen*>(user);
+      if (self->answer_dsr_) write_all(self->master_, std::string_view(s, len));
+    }
+  };
+  vterm_output_set_callback(vt_, &Answer::out, this);
+}
+
+void PtyScreen::preload(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void PtyScreen::type(std::string_view bytes) { write_all(master_, bytes); }
+
+bool PtyScreen::pump(int timeout_ms) {
+  pollfd p{master_, POLLIN, 0};
+  const int r = ::poll(&p, 1, timeout_ms);
+  if (r <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) {
+    // EIO once the program has gone and the terminal has no writer.
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    if (!status_ && pid_ > 0) {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = decode_status(raw);
+    }
+    ::usleep(1000);
+    return false;
+  }
+  raw_.append(buffer, static_cast<std::size_t>(n));
+  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtyScreen::wait_for(const std::function<bool(const PtyScreen&)>& cond,
+                         std::chrono::milliseconds deadline) {
+  const long end = now_ms() + deadline.count();
+  for (;;) {
+    while (pump(0)) {
+    }
+    if (cond(*this)) return true;
+    const long left = end - now_ms();
+    if (left <= 0) return false;
+    pump(static_cast<int>(std::min(left, 20L)));
+  }
+}
+
+bool PtyScreen::wait_for_text(std::string_view text, std::chrono::milliseconds deadline) {
+  const std::string want(text);
+  return wait_for([&](const PtyScreen& s) { return s.screen_text().find(want) != std::string::npos; },
+                  deadline);
+}
+
+bool PtyScreen::wait_for_raw(std::chrono::milliseconds deadline) {
+  return wait_for(
+      [](const PtyScreen& s) {
+        const termios t = s.modes();
+        return (t.c_lflag & (ECHO | ICANON)) == 0;
+      },
+      deadline);
+}
+
+void PtyScreen::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
+  const long end = now_ms() + deadline.count();
+  long last = now_ms();
+  while (now_ms() < end && now_ms() - last < quiet.count()) {
+    if (pump(10)) last = now_ms();
+  }
+}
+
+std::string PtyScreen::row_text(int r) const {
+  std::string out;
+  for (int c = 0; c < cols_; ++c) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+    if (cell.chars[0] == 0) {
+      if (cell.width == 0) continue;  // the right half of a wide character
+      out.push_back(' ');
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      append_utf8(out, cell.chars[i]);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string PtyScreen::screen_text() const {
+  std::string out;
+  for (int r = 1; r <= rows_; ++r) {
+    if (r > 1) out.push_back('\n');
+    out += row_text(r);
+  }
+  return out;
+}
+
+CellInfo PtyScreen::cell(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+  CellInfo info;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(info.text, cell.chars[i]);
+  info.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+  info.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg)) info.fg_index = cell.fg.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg)) info.bg_index = cell.bg.indexed.idx;
+  return info;
+}
+
+int PtyScreen::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int PtyScreen::cursor_col() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+termios PtyScreen::modes() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t;
+}
+
+std::optional<int> PtyScreen::wait_exit(std::chrono::milliseconds deadline) {
+  const long end = now_ms() + deadline.count();
+  while (!status_) {
+    int raw = 0;
+    const int r = ::waitpid(pid_, &raw, WNOHANG);
+    if (r == pid_) {
+      status_ = decode_status(raw);
+      break;
+    }
+    if (now_ms() >= end) return std::nullopt;
+    pump(10);
+  }
+  settle(20ms, 1s);
+  return status_;
+}
+
+void PtyScreen::send_signal(int signal) { ::kill(pid_, signal); }
+
+RedirectedResult run_redirected(const std::vector<std::string>& argv, std::string_view input,
+                                const std::vector<std::string>& env,
+                                std::chrono::milliseconds deadline) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> args = c_strings(argv);
+  std::vector<char*> envp = c_strings(env);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::close(in_pipe[0]);
+    ::close(in_pipe[1]);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    ::execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  // The input is small: it fits in the pipe, then the end of input follows.
+  signal(SIGPIPE, SIG_IGN);
+  write_all(in_pipe[1], input);
+  ::close(in_pipe[1]);
+  RedirectedResult result;
+  const long end = now_ms() + deadline.count();
+  for (;;) {
+    const long left = end - now_ms();
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{out_pipe[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out_pipe[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  result.status = decode_status(raw);
+  return result;
+}
+
+}  // namespace support

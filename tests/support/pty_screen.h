@@ -1,0 +1,130 @@
+// A program run on a pseudo-terminal whose output feeds libvterm: a real
+// terminal screen to read rows, cells and the cursor from. The harness
+// answers the program's queries (DSR) through libvterm, types bytes, waits
+// on conditions with deadlines, and reaps the program's exit status.
+//
+//   support::PtyScreen screen(80, 25);
+//   screen.spawn({"/path/prog"}, {"LANG=C.UTF-8"});
+//   ASSERT_TRUE(screen.wait_for_text("Ruta"));
+//   screen.type("abc\r");
+//   auto status = screen.wait_exit();   // exit code, or 128 + signal
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace support {
+
+using namespace std::chrono_literals;
+
+struct CellInfo {
+  std::string text;     // the cell's character as UTF-8 ("" for an empty cell)
+  int fg_index = -1;    // palette index of the colours, -1 when default or RGB
+  int bg_index = -1;
+  bool fg_default = true;
+  bool bg_default = true;
+};
+
+class PtyScreen {
+ public:
+  PtyScreen(int cols, int rows);
+  ~PtyScreen();
+  PtyScreen(const PtyScreen&) = delete;
+  PtyScreen& operator=(const PtyScreen&) = delete;
+
+  struct Options {
+    std::string cwd;          // empty: the current directory
+    std::string stdin_path;   // empty: the terminal
+    std::string stdout_path;  // empty: the terminal (created/truncated otherwise)
+    bool answer_dsr = true;   // false: a terminal that never answers queries
+  };
+
+  // Starts argv on the terminal with exactly env as its environment (TERM
+  // is added when absent). The terminal is its controlling terminal.
+  void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const Options& options);
+  void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    spawn(argv, env, Options{});
+  }
+
+  // Bytes fed to the emulator as if written to the terminal before (or
+  // after) the program: earlier shell output, a cursor position.
+  void preload(std::string_view bytes);
+
+  // Bytes as typed on the keyboard.
+  void type(std::string_view bytes);
+
+  // Reads the program's output until cond holds or the deadline passes.
+  bool wait_for(const std::function<bool(const PtyScreen&)>& cond,
+                std::chrono::milliseconds deadline = 10s);
+  bool wait_for_text(std::string_view text, std::chrono::milliseconds deadline = 10s);
+  // Waits until the program reads the terminal with raw-mode settings, i.e.
+  // ECHO and ICANON off (it waits for keys).
+  bool wait_for_raw(std::chrono::milliseconds deadline = 10s);
+  // Reads whatever comes within `quiet` of silence (bounded by a deadline).
+  void settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds deadline = 5s);
+
+  // Row r (1-based) as UTF-8, trailing blanks removed.
+  std::string row_text(int r) const;
+  // Every row, joined with '\n', trailing blanks removed.
+  std::string screen_text() const;
+  CellInfo cell(int r, int c) const;
+  // The cursor, 1-based.
+  int cursor_row() const;
+  int cursor_col() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
+  int bells() const { return bells_; }
+
+  // The terminal's modes now (tcgetattr on the master), and as they were
+  // when the program started.
+  termios modes() const;
+  const termios& initial_modes() const { return initial_modes_; }
+  // Every byte the program wrote to the terminal.
+  const std::string& raw_output() const { return raw_; }
+
+  // The exit status (code, or 128 + signal number); nullopt on timeout.
+  std::optional<int> wait_exit(std::chrono::milliseconds deadline = 10s);
+  void send_signal(int signal);
+  int pid() const { return pid_; }
+
+ private:
+  bool pump(int timeout_ms);
+  static int on_bell(void* user);
+  static int on_prop(int prop, void* value, void* user);
+
+  int cols_;
+  int rows_;
+  int master_ = -1;
+  int pid_ = -1;
+  std::optional<int> status_;
+  bool answer_dsr_ = true;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 1;
+  int bells_ = 0;
+  std::string raw_;
+  termios initial_modes_{};
+};
+
+// A program run with its standard streams redirected and no controlling
+// terminal at all (its own session), as a batch run or CI sees it.
+struct RedirectedResult {
+  std::string output;   // standard output's bytes
+  int status = -1;      // exit code, or 128 + signal
+};
+RedirectedResult run_redirected(const std::vector<std::string>& argv, std::string_view input,
+                                const std::vector<std::string>& env = {},
+                                std::chrono::milliseconds deadline = 20s);
+
+}  // namespace support

@@ -1,0 +1,133 @@
+#include "host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using base::Key;
+using base::KeyKind;
+using base::char_key;
+using base::key;
+
+// Every byte fed, then the timeout that settles what is still pending.
+std::vector<Key> decode_all(std::string_view bytes, bool utf8 = true) {
+  host::KeyDecoder decoder(utf8);
+  std::vector<Key> out;
+  for (const char c : bytes) decoder.feed(static_cast<unsigned char>(c), out);
+  decoder.timeout(out);
+  EXPECT_FALSE(decoder.pending());
+  return out;
+}
+
+TEST(KeyDecoder, DecodesTerminalSpellings) {
+  const struct {
+    std::string_view bytes;
+    KeyKind want;
+  } kCases[] = {
+      {"\x1b[D", KeyKind::kLeft},        {"\x1bOD", KeyKind::kLeft},
+      {"\x1b[C", KeyKind::kRight},       {"\x1bOC", KeyKind::kRight},
+      {"\x1b[A", KeyKind::kUp},          {"\x1b[B", KeyKind::kDown},
+      {"\x1b[H", KeyKind::kHome},        {"\x1bOH", KeyKind::kHome},
+      {"\x1b[1~", KeyKind::kHome},       {"\x1b[7~", KeyKind::kHome},
+      {"\x1b[F", KeyKind::kEnd},         {"\x1bOF", KeyKind::kEnd},
+      {"\x1b[4~", KeyKind::kEnd},        {"\x1b[8~", KeyKind::kEnd},
+      {"\x1b[2~", KeyKind::kInsert},     {"\x1b[3~", KeyKind::kDelete},
+      {"\x1b[1;5D", KeyKind::kWordLeft}, {"\x1b[1;5C", KeyKind::kWordRight},
+      {"\x1b[5D", KeyKind::kWordLeft},   {"\x1b[5C", KeyKind::kWordRight},
+      {"\x1bOd", KeyKind::kWordLeft},    {"\x1bOc", KeyKind::kWordRight},
+      {"\x1bO5D", KeyKind::kWordLeft},   {"\x1b[1;2D", KeyKind::kLeft},
+      {"\x1b[1;5F", KeyKind::kCtrlEnd},  {"\x1b[4;5~", KeyKind::kCtrlEnd},
+      {"\x1b[8;5~", KeyKind::kCtrlEnd},  {"\x1b[8^", KeyKind::kCtrlEnd},
+      {"\x1b[5F", KeyKind::kCtrlEnd},
+      {"\x1b", KeyKind::kEscape},        {"\r", KeyKind::kEnter},
+      {"\n", KeyKind::kEnter},           {"\x1bOM", KeyKind::kEnter},
+      {"\x7f", KeyKind::kBackspace},     {"\x08", KeyKind::kBackspace},
+      {"\t", KeyKind::kTab},             {"\x03", KeyKind::kBreak},
+      {"\x1c", KeyKind::kBreak},         {"\x1bOP", KeyKind::kOther},
+      {"\x1b[15~", KeyKind::kOther},     {"\x1b[[A", KeyKind::kOther},
+      {"\x1b[Z", KeyKind::kOther},       {"\x1b[5~", KeyKind::kOther},
+      {"\x01", KeyKind::kOther},         {"\x1b[12;40R", KeyKind::kNone},
+      {"\x1b[?1;2c", KeyKind::kOther},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(decode_all(c.bytes), std::vector{key(c.want)});
+  }
+}
+
+TEST(KeyDecoder, CharactersAndUtf8) {
+  const struct {
+    std::string_view bytes;
+    bool utf8;
+    std::vector<Key> want;
+  } kCases[] = {
+      {"a ~", true, {char_key('a'), char_key(' '), char_key('~')}},
+      {"\xc3\xb3", true, {char_key(0xA2)}},                 // ó
+      {"\xc3\x91\xe2\x96\x91", true, {char_key(0xA5), char_key(0xB0)}},  // Ñ ░
+      {"\xe2\x82\xac", true, {key(KeyKind::kRefused)}},    // € has no byte
+      {"\xf0\x9f\x98\x80", true, {key(KeyKind::kRefused)}},
+      {"\xc3", true, {key(KeyKind::kRefused)}},            // cut short
+      {"\xc3" "a", true, {key(KeyKind::kRefused), char_key('a')}},
+      {"\xb3", true, {key(KeyKind::kRefused)}},            // a stray continuation byte
+      {"\xa2\xff", false, {char_key(0xA2), char_key(0xFF)}},  // other locales: bytes are keys
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(decode_all(c.bytes, c.utf8), c.want);
+  }
+}
+
+TEST(KeyDecoder, CutShortSequencesLeaveNoStrayBytes) {
+  const struct {
+    std::string_view bytes;
+    std::vector<Key> want;
+  } kCases[] = {
+      {"\x1b[", {}},
+      {"\x1b[1;", {}},
+      {"\x1bO", {}},
+      {"\x1b[1;5", {}},
+      {"\x1b[\x1b[D", {key(KeyKind::kLeft)}},          // a new ESC cuts the first one short
+      {"\x1b[1\r", {key(KeyKind::kEnter)}},            // the control byte still counts
+      {"\x1b\x1b", {key(KeyKind::kEscape), key(KeyKind::kEscape)}},
+      {"\x1bx", {key(KeyKind::kEscape), char_key('x')}},
+      {"\x1b[11111111111111111111111D", {key(KeyKind::kOther)}},
+      {"a\x1b[Db", {char_key('a'), key(KeyKind::kLeft), char_key('b')}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(decode_all(c.bytes), c.want);
+  }
+}
+
+TEST(KeyDecoder, PendingUntilTimeout) {
+  host::KeyDecoder decoder(true);
+  std::vector<Key> out;
+  decoder.feed(0x1b, out);
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_TRUE(out.empty());
+  decoder.feed('[', out);
+  decoder.feed('D', out);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(out, std::vector{key(KeyKind::kLeft)});
+}
+
+TEST(KeyDecoder, AnyByteSequenceYieldsOnlyKnownKeys) {
+  // Every pair and triple of interesting bytes: no crash, never stuck pending.
+  const std::string_view kBytes = "\x1b[O;15~DRa\r\x03\xc3\xb3\x80\xff\x7f";
+  for (const char a : kBytes) {
+    for (const char b : kBytes) {
+      for (const char c : kBytes) {
+        const std::string bytes{a, b, c};
+        for (const Key k : decode_all(bytes)) {
+          if (k.kind == KeyKind::kChar) {
+            EXPECT_GE(k.byte, 0x20);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
