@@ -1,0 +1,252 @@
+// The console on a real terminal: console_probe run on a pseudo-terminal
+// whose output feeds libvterm, checked by rows, cells and the cursor.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/pty_screen.h"
+
+namespace {
+
+using support::PtyScreen;
+
+const std::string kPrompt = "Ruta ficheros comprimidos [unidad:\\ruta]: ";
+const std::vector<std::string> kEnv = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+
+std::string prompt_row(std::string_view reply) { return kPrompt + std::string(reply); }
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// Started on an 80 x 25 terminal that already shows a shell's output.
+struct Probe {
+  PtyScreen screen{80, 25};
+  explicit Probe(PtyScreen::Options options = {}, std::vector<std::string> env = kEnv) {
+    std::string shell;
+    for (int i = 1; i <= 30; ++i) shell += "$ earlier output " + std::to_string(i) + "\r\n";
+    shell += "$ ./rotulix";
+    screen.preload(shell);
+    screen.spawn({CONSOLE_PROBE}, env, options);
+  }
+  bool at_prompt(int row) {
+    return screen.wait_for([row](const PtyScreen& s) {
+             return s.row_text(row) == kPrompt.substr(0, kPrompt.size() - 1) &&
+                    s.cursor_row() == row && s.cursor_col() == static_cast<int>(kPrompt.size()) + 1;
+           }) &&
+           screen.wait_for_raw();
+  }
+};
+
+TEST(ConsolePty, ClearedScreenWithPromptOnRowOne) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1)) << p.screen.screen_text();
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(p.screen.row_text(r), "") << r;
+  EXPECT_TRUE(p.screen.cursor_visible());
+  // Light grey on black, for the text and for the cleared cells.
+  for (const auto& [r, c] : {std::pair{1, 1}, std::pair{1, 60}, std::pair{25, 80}}) {
+    const support::CellInfo cell = p.screen.cell(r, c);
+    EXPECT_EQ(cell.fg_index, 7) << r << "," << c;
+    EXPECT_EQ(cell.bg_index, 0) << r << "," << c;
+  }
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+TEST(ConsolePty, TypingWithEditingKeys) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  // "hola mundo", Home, Ctrl+Right, Ins, "gran ", End, Backspace, then the
+  // accented letter typed as UTF-8 and Left, Del.
+  p.screen.type("hola mundo");
+  p.screen.type("\x1b[H");
+  p.screen.type("\x1b[1;5C");
+  p.screen.type("\x1b[2~gran ");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(1) == prompt_row("hola gran mundo") && s.cursor_col() == 43 + 10;
+  })) << p.screen.row_text(1);
+  EXPECT_EQ(p.screen.cursor_shape(), 1);  // a block while inserting
+  p.screen.type("\x1b[F\x7f\xc3\xb3\x1bOD\x1b[3~");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(1) == prompt_row("hola gran mund");
+  })) << p.screen.row_text(1);
+  EXPECT_EQ(p.screen.cursor_shape(), 2);  // End switched insert off: the underline
+  p.screen.type("o\xc3\xb3\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "<hola gran mundo\xc3\xb3>"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+TEST(ConsolePty, LoneEscapeClearsTheLine) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("abcdef");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("abcdef"); }));
+  p.screen.type("\x1b");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("").substr(0, 41); }));
+  p.screen.type("xy\r");
+  EXPECT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "<xy>"; }))
+      << p.screen.screen_text();
+}
+
+TEST(ConsolePty, BreakGivesKeyPromptAndStatusZeroAndModesBack) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("abc\x1b[D\x1b[D\x03");
+  ASSERT_TRUE(p.screen.wait_for_text("Hit any key to return to system")) << p.screen.screen_text();
+  EXPECT_EQ(p.screen.row_text(1), prompt_row("abc*Break*"));
+  EXPECT_EQ(p.screen.row_text(2), "Hit any key to return to system");
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.type("\x1b[A");  // one key, an escape sequence
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.cursor_row(), 3);
+  EXPECT_EQ(p.screen.cursor_col(), 1);
+  EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
+  EXPECT_TRUE(p.screen.cursor_visible());
+  // Autowrap is back on and the scroll region is the whole screen again.
+  p.screen.preload("\x1b[24;1H" + std::string(85, 'w') + "\x1b[25;1H\n");
+  EXPECT_EQ(p.screen.row_text(23), std::string(80, 'w'));
+  EXPECT_EQ(p.screen.row_text(24), "wwwww");
+}
+
+TEST(ConsolePty, BottomRowStaysBlankAndUntouchedWhileTextScrolls) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("lines 40\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(23) == "line 40" && s.row_text(24) == kPrompt.substr(0, 41);
+  })) << p.screen.screen_text();
+  EXPECT_EQ(p.screen.row_text(1), "line 18");
+  EXPECT_EQ(p.screen.row_text(25), "");
+  // An outside command writes on the bottom row: the text area scrolls
+  // above it and leaves it alone.
+  p.screen.type("run printf '\\033[25;1HBOTTOM'\r");
+  ASSERT_TRUE(p.screen.wait_for_text("BOTTOM"));
+  ASSERT_TRUE(p.at_prompt(24));
+  p.screen.type("lines 3\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(23) == "line 3"; }))
+      << p.screen.screen_text();
+  EXPECT_EQ(p.screen.row_text(25), "BOTTOM");
+}
+
+TEST(ConsolePty, OutsideCommandRunsInOperatorModesAndOutputFollowsIt) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("run stty -a | tr ' ' '\\n' | grep -x -e isig -e icanon -e echo | tr '\\n' ' '\r");
+  // The reply took two rows; the command's output begins on the third, and
+  // the prompt goes on where the command left the cursor.
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(3) == "isig icanon echo " + kPrompt.substr(0, 41);
+  })) << p.screen.screen_text();
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+TEST(ConsolePty, NumberLineAndCodePageText) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("number 76\r");
+  EXPECT_TRUE(p.screen.wait_for(
+      [](const PtyScreen& s) { return s.row_text(2) == "Error irrecuperable, c\xc3\xb3" "digo  76"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+}
+
+TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("fail\r");
+  ASSERT_TRUE(p.screen.wait_for_text("Hit any key to return to system"));
+  EXPECT_EQ(p.screen.row_text(2), "");
+  EXPECT_EQ(p.screen.row_text(3), "Disk full in line 0 of module ROTULX10 at address 0000:0000");
+  EXPECT_EQ(p.screen.row_text(4), "");
+  EXPECT_EQ(p.screen.row_text(5), "Hit any key to return to system");
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.type("x");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.cursor_row(), 6);
+  EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
+}
+
+TEST(ConsolePty, TerminalThatNeverAnswersCursorQueries) {
+  PtyScreen::Options options;
+  options.answer_dsr = false;
+  Probe p(options);
+  // No answer: the cursor is taken to be on the bottom row; the screen is
+  // cleared all the same and the prompt is on row 1.
+  ASSERT_TRUE(p.at_prompt(1)) << p.screen.screen_text();
+  p.screen.type("run echo hi\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "hi"; }));
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+TEST(ConsolePty, EndSignalGivesTerminalBack) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Probe p;
+    ASSERT_TRUE(p.at_prompt(1));
+    p.screen.type("abc");
+    ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("abc"); }));
+    p.screen.send_signal(signal);
+    EXPECT_EQ(p.screen.wait_exit(), 128 + signal);
+    EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
+    EXPECT_TRUE(p.screen.cursor_visible());
+  }
+}
+
+TEST(ConsolePty, RedirectedOutputKeepsEchoOnTheTerminal) {
+  char path[] = "/tmp/console_out_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  PtyScreen::Options options;
+  options.stdout_path = path;
+  Probe p(options);
+  // The display (/dev/tty) is cleared; the prompt goes to the file.
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.screen_text().find("earlier") == std::string::npos; }));
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.type("abc\x7f");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == "ab"; }))
+      << p.screen.screen_text();
+  p.screen.type("\r\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);  // no key prompt: standard output is not the console
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::remove(path);
+  EXPECT_EQ(bytes.str(), kPrompt + "ab\r\n<ab>\r\n" + kPrompt + "\r\nfin\r\n");
+  EXPECT_EQ(p.screen.row_text(1), "ab");
+  EXPECT_EQ(p.screen.row_text(2), "");
+}
+
+TEST(ConsolePty, RedirectedInputEndsWithReportAndNoKeyPrompt) {
+  char path[] = "/tmp/console_in_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string input = "abc\r\ndef";
+  ASSERT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(fd);
+  PtyScreen::Options options;
+  options.stdin_path = path;
+  Probe p(options);
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+  std::remove(path);
+  EXPECT_EQ(p.screen.row_text(1), prompt_row("abc"));
+  EXPECT_EQ(p.screen.row_text(2), "<abc>");
+  EXPECT_EQ(p.screen.row_text(3), prompt_row("def"));
+  EXPECT_EQ(p.screen.row_text(4), "Input past end of file");
+  EXPECT_EQ(p.screen.screen_text().find("Hit any key"), std::string::npos);
+}
+
+}  // namespace
