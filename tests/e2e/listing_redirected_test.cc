@@ -343,6 +343,29 @@ TEST(RedirectedRun, UntrappedFailuresEndTheRunWithTheReport) {
   }
 }
 
+TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
+  ListingFixture f;
+  const struct {
+    const char* what;
+    std::string input;
+    std::string out;
+  } kCases[] = {
+      {"Ctrl-C at the directory prompt", "ab\x03" "more\r", kPrompt + "*Break*"},
+      {"Ctrl-\\ at the directory prompt", "\x1C", kPrompt + "*Break*"},
+      {"Ctrl-C at the retry prompt", "/no/1\rxy\x03", answered(kPrompt, "/no/1") + kDirNotFound + kRetry + "*Break*"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ListingFixture::write_file(f.start_dir() + "/listazip.dat", "S.ZIP\r\n");
+    const RunResult r = f.run(c.input);
+    expect_clean_exit(r);
+    EXPECT_BYTES(r.out, c.out);
+    EXPECT_TRUE(f.commands().empty());
+    EXPECT_EQ(ListingFixture::entries(f.start_dir()), std::vector<std::string>{"listazip.dat"})
+        << "Finish does not run";
+  }
+}
+
 TEST(RedirectedRun, OverlongExtractCommandEndsTheRunKeepingEarlierLines) {
   ListingFixture f;
   const std::string n124 = std::string(100, 'A') + ".ZIP";  // "pkunzip " + 104 + " file_id.diz": 124

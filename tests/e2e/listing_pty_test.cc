@@ -1,0 +1,135 @@
+// Whole runs of the built program on a pseudo-terminal read through
+// libvterm: what the operator sees, row by row, and where the cursor is.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "listing/steps.h"
+#include "support/listing_fixture.h"
+#include "support/pty_screen.h"
+
+namespace listing_test {
+namespace {
+
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+const std::string kPromptRow = "Ruta ficheros comprimidos [unidad:\\ruta]:";  // its last blank trimmed
+const std::string kRetryRow = "Reintenta, o pulsa <intro> para abortar:";
+
+class ListingPty : public testing::Test {
+ protected:
+  std::vector<std::string> env() const {
+    return {"PATH=" + f_.bin_dir() + ":/usr/bin:/bin", "COMSPEC=" + f_.bin_dir() + "/comspec",
+            "HOME=" + f_.root(), "LANG=C.UTF-8", "TERM=xterm"};
+  }
+  support::PtyScreen::Options options() const {
+    support::PtyScreen::Options o;
+    o.cwd = f_.start_dir();
+    return o;
+  }
+  // Starts the program after a few lines of other output, so that the
+  // clearing shows.
+  void start() {
+    screen_.spawn({"/bin/sh", "-c", "printf 'old output\\nmore old output\\n'; exec \"$0\"", rotulix_binary()},
+                  env(), options());
+  }
+  void expect_rows(const std::vector<std::string>& rows) {
+    for (int r = 1; r <= kRows; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_EQ(screen_.row_text(r), r <= static_cast<int>(rows.size()) ? rows[r - 1] : "");
+    }
+  }
+  void expect_cursor(int row, int col) {
+    EXPECT_EQ(screen_.cursor_row(), row);
+    EXPECT_EQ(screen_.cursor_col(), col);
+  }
+  void expect_closing_screen() {
+    expect_rows({"", "Rotulix 1.0 - Utilidad para Maximus 3.x", "Programado por el equipo de Rotulix", "Freeware", "",
+                 "Gracias por usar Rotulix"});
+    expect_cursor(7, 1);
+  }
+
+  ListingFixture f_;
+  support::PtyScreen screen_{kCols, kRows};
+};
+
+TEST_F(ListingPty, PromptOnAClearedScreenThenClosingScreen) {
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "Juego de naves\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  ASSERT_TRUE(screen_.wait_for_raw());
+  expect_rows({kPromptRow});
+  expect_cursor(1, 43);
+
+  screen_.type(f_.archive_dir());
+  ASSERT_TRUE(screen_.wait_for_text(f_.archive_dir()));
+  EXPECT_EQ(screen_.row_text(1), kPromptRow + " " + f_.archive_dir());
+  screen_.type("\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  screen_.settle();
+  expect_closing_screen();
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP Juego de naves \r\n");
+}
+
+TEST_F(ListingPty, DirectoryNotFoundDialogue) {
+  f_.set_list_file("");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type("/no/such/dir\r");
+  ASSERT_TRUE(screen_.wait_for_text("Reintenta"));
+  screen_.settle();
+  expect_rows({"", "Directorio no encontrado", kRetryRow});
+  expect_cursor(3, 42);
+
+  // A second wrong reply: the dialogue again, on a cleared screen.
+  screen_.type("/no/other");
+  ASSERT_TRUE(screen_.wait_for_text("/no/other"));
+  screen_.type("\r");
+  ASSERT_TRUE(screen_.wait_for([](const support::PtyScreen& s) {
+    return s.row_text(3) == kRetryRow && s.cursor_row() == 3 && s.cursor_col() == 42;
+  }));
+  screen_.settle();
+  expect_rows({"", "Directorio no encontrado", kRetryRow});
+
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  screen_.settle();
+  expect_closing_screen();
+  EXPECT_EQ(f_.list_command_dirs().size(), 1u);
+}
+
+TEST_F(ListingPty, NoListFileMessageGivesWayToTheClosingScreen) {
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  screen_.settle();
+  expect_closing_screen();
+}
+
+TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
+  const std::string n125 = std::string(101, 'B') + ".ZIP";
+  f_.set_list_file("A.ZIP\r\n" + n125 + "\r\n");
+  f_.set_description("A.ZIP", "a");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_TRUE(screen_.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(screen_.wait_for_raw());
+  char report[96];
+  std::snprintf(report, sizeof report, "Illegal function call in line 0 of module ROTULX10 at address %04X:%04X",
+                listing::steps::kRunExtractor.segment, listing::steps::kRunExtractor.offset);
+  expect_rows({kPromptRow + " " + f_.archive_dir(), "", report, "", "Hit any key to return to system"});
+  EXPECT_FALSE(screen_.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
+  screen_.type("x");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  screen_.settle();
+  expect_cursor(6, 1);
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
+}
+
+}  // namespace
+}  // namespace listing_test
