@@ -24,6 +24,7 @@ add_library(rotulix_extract_core STATIC
   ${ROTULIX_ROOT}/tools/extract/member_data.cc
   ${ROTULIX_ROOT}/tools/extract/member_match.cc
   ${ROTULIX_ROOT}/tools/extract/output_file.cc
+  ${ROTULIX_ROOT}/tools/extract/rar_headers.cc
   ${ROTULIX_ROOT}/tools/extract/request.cc
   ${ROTULIX_ROOT}/tools/extract/zip_rar.cc)
 target_include_directories(rotulix_extract_core PUBLIC ${ROTULIX_ROOT}/tools/extract
@@ -48,7 +49,8 @@ configure_file(${ROTULIX_ROOT}/tools/listazip.bat ${CMAKE_BINARY_DIR}/listazip.b
 # packaged tool writes RAR).
 add_library(rotulix_archive_writers STATIC
   ${ROTULIX_ROOT}/tests/support/rar_writer.cc
-  ${ROTULIX_ROOT}/tests/support/zip_writer.cc)
+  ${ROTULIX_ROOT}/tests/support/zip_writer.cc
+  ${ROTULIX_ROOT}/tests/support/arj_writer.cc)
 target_include_directories(rotulix_archive_writers PUBLIC ${ROTULIX_ROOT}/tests)
 target_link_libraries(rotulix_archive_writers PUBLIC ${ROTULIX_STATIC_z})
 add_executable(rotulix_make_rar ${ROTULIX_ROOT}/tools/make_demo_rar.cc)
@@ -82,14 +84,17 @@ install(FILES ${ROTULIX_ROOT}/tools/rotulix.1 DESTINATION share/man/man1)
 if(ROTULIX_TESTS)
   add_executable(rotulix_tools_unit_tests
     ${ROTULIX_ROOT}/tests/unit/arj_headers_test.cc
-    ${ROTULIX_ROOT}/tests/unit/extract_pieces_test.cc)
-  target_link_libraries(rotulix_tools_unit_tests PRIVATE rotulix_extract_core GTest::gtest_main)
+    ${ROTULIX_ROOT}/tests/unit/extract_pieces_test.cc
+    ${ROTULIX_ROOT}/tests/unit/rar_headers_test.cc
+    ${ROTULIX_ROOT}/tests/support/tool_run.cc)
+  target_link_libraries(rotulix_tools_unit_tests PRIVATE rotulix_extract_core rotulix_archive_writers GTest::gtest_main)
   gtest_discover_tests(rotulix_tools_unit_tests)
 
   add_executable(rotulix_archives_e2e_tests
     ${ROTULIX_ROOT}/tests/e2e/archives_extractor_test.cc
     ${ROTULIX_ROOT}/tests/e2e/archives_listazip_test.cc
     ${ROTULIX_ROOT}/tests/e2e/archives_rotulix_test.cc
+    ${ROTULIX_ROOT}/tests/support/archive_maker.cc
     ${ROTULIX_ROOT}/tests/support/tool_run.cc)
   target_link_libraries(rotulix_archives_e2e_tests PRIVATE rotulix_archive_writers GTest::gtest_main)
   target_include_directories(rotulix_archives_e2e_tests PRIVATE ${ROTULIX_ROOT}/tests)

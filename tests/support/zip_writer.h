@@ -19,7 +19,7 @@ struct ZipMember {
   bool bad_crc = false;
   // When set, stored as the member's compressed bytes as they are, with
   // `size` and `crc` as the member's (the data above is then ignored).
-  std::string raw;
+  std::string raw{};
   std::uint32_t size = 0;
   std::uint32_t crc = 0;
 };

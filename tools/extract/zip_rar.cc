@@ -4,11 +4,17 @@
 #include <archive_entry.h>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include "byte_source.h"
 
 #include "handoff.h"
 #include "member_data.h"
 #include "member_match.h"
+#include "rar_headers.h"
 
 namespace extract {
 
@@ -53,8 +59,10 @@ Outcome through_unzip(const std::string& stored_name, bool size_known, std::int6
   return o;
 }
 
+// `expected_crc`: the CRC32 from the member's own RAR header, which
+// libarchive does not check for a stored member.
 Outcome read_member(struct archive* a, struct archive_entry* e, const std::string& stored_name,
-                    int fd) {
+                    int fd, std::optional<std::uint32_t> expected_crc) {
   if (archive_entry_is_data_encrypted(e)) return Outcome::failure("the member is encrypted");
   MemberData data;
   char buf[65536];
@@ -72,6 +80,9 @@ Outcome read_member(struct archive* a, struct archive_entry* e, const std::strin
       return Outcome::failure(why);
     }
     if (!data.take(buf, static_cast<std::size_t>(n))) break;
+  }
+  if (expected_crc && !data.stopped() && *expected_crc != data.crc()) {
+    return Outcome::failure("CRC error");
   }
   Outcome o;
   o.ok = true;
@@ -94,6 +105,8 @@ Outcome extract_zip_rar(int fd, const std::string& wanted) {
   MemberChoice choice;
   Outcome chosen;
   bool saw_other_kind = false;
+  bool rar_walked = false;
+  std::vector<RarFileCrc> rar_crcs;
   for (long index = 0;; ++index) {
     struct archive_entry* e = nullptr;
     const int r = archive_read_next_header(a.get(), &e);
@@ -110,7 +123,19 @@ Outcome extract_zip_rar(int fd, const std::string& wanted) {
       continue;
     }
     if (!choice.offer(index, m)) continue;
-    chosen = read_member(a.get(), e, name, fd);
+    std::optional<std::uint32_t> crc;
+    const int format = archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    if (format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5) {
+      if (!rar_walked) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+          read_rar_file_crcs(FdSource(fd, static_cast<std::uint64_t>(st.st_size)), rar_crcs);
+        }
+        rar_walked = true;
+      }
+      if (static_cast<std::size_t>(index) < rar_crcs.size()) crc = rar_crcs[static_cast<std::size_t>(index)].crc;
+    }
+    chosen = read_member(a.get(), e, name, fd, crc);
     if (m == Match::kTopLevel) return chosen;
   }
   if (!choice.found()) {

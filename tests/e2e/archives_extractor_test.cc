@@ -1,0 +1,367 @@
+// The extractor program run as Rotulix runs it: from the tool directory, in
+// the archive's directory, on archives made by the packaged tools or by the
+// test writers, checking the files it leaves and what it says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/archive_maker.h"
+#include "support/arj_writer.h"
+#include "support/rar_writer.h"
+#include "support/tool_run.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+using support::ArchiveKind;
+using support::ArjMember;
+using support::RarMember;
+using support::ZipMember;
+
+constexpr ArchiveKind kAllKinds[] = {ArchiveKind::kZip, ArchiveKind::kArj, ArchiveKind::kRar4,
+                                     ArchiveKind::kRar5};
+
+std::string archive_name(ArchiveKind k) {
+  switch (k) {
+    case ArchiveKind::kZip: return "TEST.ZIP";
+    case ArchiveKind::kArj: return "TEST.ARJ";
+    default: return "TEST.RAR";
+  }
+}
+
+int line_count(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+bool is_regular_file(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+class Extractor : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(work_.c_str(), 0755), 0);
+    support::write_file(secret_, "secret\n");
+  }
+
+  // Runs e.g. {"pkunzip", ARCHIVE, "file_id.diz"} from the tool directory.
+  support::RunResult run(std::vector<std::string> words, const std::string& path = "/usr/bin:/bin") {
+    words[0] = std::string(ROTULIX_TOOL_DIR) + "/" + words[0];
+    support::RunOptions o;
+    o.cwd = work_;
+    o.env = support::env_with_path(path);
+    return support::run_program(words, o);
+  }
+  support::RunResult extract(ArchiveKind kind, const std::string& archive,
+                             const std::string& name = "file_id.diz") {
+    auto words = support::extractor_words(kind);
+    words.push_back(archive);
+    words.push_back(name);
+    return run(words);
+  }
+  std::string in_work(const std::string& name) const { return work_ + "/" + name; }
+  std::vector<std::string> work_files() const { return support::list_dir(work_); }
+
+  support::ScratchDir dir_;
+  std::string work_ = dir_ / "work";
+  std::string secret_ = dir_ / "secret.txt";
+};
+
+TEST_F(Extractor, FindsTheDescriptionWhateverItsCaseAtTopLevelOrInAFolder) {
+  for (const ArchiveKind kind : kAllKinds) {
+    for (const char* stored : {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz", "DOCS/FILE_ID.DIZ",
+                               "Docs/Sub/file_id.diz"}) {
+      SCOPED_TRACE(std::string(support::kind_name(kind)) + " " + stored);
+      const std::string desc = std::string("\xC9\xCD\xBB Juego ") + stored + "\r\nSegunda\r\n";
+      support::make_archive(kind, in_work(archive_name(kind)), {{"GAME.EXE", "MZ"}, {stored, desc}});
+      const auto r = extract(kind, archive_name(kind));
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(is_regular_file(in_work("file_id.diz")));
+      EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
+      EXPECT_EQ(work_files(), (std::vector<std::string>{archive_name(kind), "file_id.diz"}));
+      ::unlink(in_work("file_id.diz").c_str());
+      ::unlink(in_work(archive_name(kind)).c_str());
+    }
+  }
+}
+
+TEST_F(Extractor, TopLevelWinsOverFolderAndTheFirstDuplicateWins) {
+  const std::vector<std::pair<std::string, std::string>> layout = {
+      {"A/FILE_ID.DIZ", "in a folder"}, {"FILE_ID.DIZ", "top"}, {"file_id.diz", "duplicate"},
+      {"B/file_id.diz", "later folder"}};
+  std::vector<ZipMember> zip;
+  std::vector<RarMember> rar;
+  std::vector<ArjMember> arj;
+  for (const auto& [name, data] : layout) {
+    zip.push_back({name, data});
+    rar.push_back({name, data});
+    arj.push_back({name, data});
+  }
+  const struct {
+    ArchiveKind kind;
+    std::string bytes;
+  } kCases[] = {{ArchiveKind::kZip, support::zip_archive(zip)},
+                {ArchiveKind::kArj, support::arj_archive(arj)},
+                {ArchiveKind::kRar4, support::rar4_archive(rar)},
+                {ArchiveKind::kRar5, support::rar5_archive(rar)}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(support::kind_name(c.kind));
+    support::write_file(in_work(archive_name(c.kind)), c.bytes);
+    const auto r = extract(c.kind, archive_name(c.kind));
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(support::read_file(in_work("file_id.diz")), "top");
+  }
+}
+
+TEST_F(Extractor, HostileMembersNeverMakeALinkNorWriteOutsideTheDirectory) {
+  ASSERT_FALSE(support::exists("/FILE_ID.DIZ"));
+  const auto link_zip = [&](const std::string& target) {
+    ZipMember m{"FILE_ID.DIZ", target};
+    m.symlink = true;
+    return m;
+  };
+  const RarMember rar_link{"FILE_ID.DIZ", secret_, RarMember::Kind::kSymlink};
+  const ArjMember arj_link{"FILE_ID.DIZ", secret_, 6};
+  const struct {
+    const char* what;
+    ArchiveKind kind;
+    std::string bytes;
+    const char* want;  // the file_id.diz expected, or nullptr for none
+  } kCases[] = {
+      {"zip link", ArchiveKind::kZip, support::zip_archive({link_zip(secret_)}), nullptr},
+      {"rar4 link", ArchiveKind::kRar4, support::rar4_archive({rar_link}), nullptr},
+      {"rar5 link", ArchiveKind::kRar5, support::rar5_archive({rar_link}), nullptr},
+      {"arj link", ArchiveKind::kArj, support::arj_archive({arj_link}), nullptr},
+      {"zip link, then a file in a folder", ArchiveKind::kZip,
+       support::zip_archive({link_zip(secret_), {"D/FILE_ID.DIZ", "real"}}), "real"},
+      {"rar5 link, then a file in a folder", ArchiveKind::kRar5,
+       support::rar5_archive({rar_link, {"D/FILE_ID.DIZ", "real"}}), "real"},
+      {"zip ../", ArchiveKind::kZip, support::zip_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"zip absolute", ArchiveKind::kZip, support::zip_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+      {"rar4 ../", ArchiveKind::kRar4, support::rar4_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"rar5 absolute", ArchiveKind::kRar5, support::rar5_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+      {"arj ../", ArchiveKind::kArj, support::arj_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"arj absolute", ArchiveKind::kArj, support::arj_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::write_file(in_work(archive_name(c.kind)), c.bytes);
+    const auto r = extract(c.kind, archive_name(c.kind));
+    if (c.want == nullptr) {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(line_count(r.err), 1) << r.err;
+      EXPECT_FALSE(support::exists(in_work("file_id.diz")));
+    } else {
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_TRUE(is_regular_file(in_work("file_id.diz")));
+      EXPECT_EQ(support::read_file(in_work("file_id.diz")), c.want);
+    }
+    EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"secret.txt", "work"}));
+    EXPECT_EQ(support::read_file(secret_), "secret\n");
+    EXPECT_FALSE(support::exists("/FILE_ID.DIZ"));
+    ::unlink(in_work("file_id.diz").c_str());
+    ::unlink(in_work(archive_name(c.kind)).c_str());
+  }
+}
+
+TEST_F(Extractor, LinksStoredByThePackagedToolsAreNotMadeEither) {
+  support::ScratchDir stage;
+  ASSERT_EQ(::symlink(secret_.c_str(), (stage / "FILE_ID.DIZ").c_str()), 0);
+  support::RunOptions o;
+  o.cwd = stage.path();
+  o.env = support::env_with_path("/usr/bin:/bin");
+  ASSERT_EQ(support::run_program({"/usr/bin/zip", "-q", "-y", in_work("L.ZIP"), "FILE_ID.DIZ"}, o)
+                .exit_status, 0);
+  ASSERT_EQ(support::run_program({"/usr/bin/arj", "a", "-+", "-y", "-i", "-a1", in_work("L.ARJ"),
+                                  "FILE_ID.DIZ"}, o).exit_status, 0);
+  for (const auto& [kind, name] : {std::pair{ArchiveKind::kZip, "L.ZIP"}, {ArchiveKind::kArj, "L.ARJ"}}) {
+    SCOPED_TRACE(name);
+    const auto r = extract(kind, name);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_FALSE(support::exists(in_work("file_id.diz")));
+  }
+}
+
+TEST_F(Extractor, DamagedArchivesAndMissingMembersLeaveNoFileBehind) {
+  // Bytes that do not compress, so that half the archive is half the member.
+  std::string desc = "A description\r\n";
+  for (unsigned v = 1; desc.size() < 6000; v = v * 1103515245u + 12345u) desc += static_cast<char>(v >> 24);
+  const auto cut = [](std::string s) { return s.substr(0, s.size() / 2); };
+  ZipMember bad_stored{"FILE_ID.DIZ", desc};
+  bad_stored.bad_crc = true;
+  ZipMember bad_deflated{"FILE_ID.DIZ", desc, ZipMember::Method::kDeflate};
+  bad_deflated.bad_crc = true;
+  RarMember bad_rar{"FILE_ID.DIZ", desc};
+  bad_rar.bad_crc = true;
+  ArjMember bad_arj{"FILE_ID.DIZ", desc};
+  bad_arj.bad_crc = true;
+  support::make_archive(ArchiveKind::kZip, dir_ / "made.zip", {{"FILE_ID.DIZ", desc}});
+  support::make_archive(ArchiveKind::kArj, dir_ / "made.arj", {{"FILE_ID.DIZ", desc}});
+  const struct {
+    const char* what;
+    ArchiveKind kind;
+    std::string bytes;
+  } kCases[] = {
+      {"zip cut in half", ArchiveKind::kZip, cut(support::read_file(dir_ / "made.zip"))},
+      {"arj cut in half", ArchiveKind::kArj, cut(support::read_file(dir_ / "made.arj"))},
+      {"rar4 cut in half", ArchiveKind::kRar4, cut(support::rar4_archive({{"FILE_ID.DIZ", desc}}))},
+      {"rar5 cut in half", ArchiveKind::kRar5, cut(support::rar5_archive({{"FILE_ID.DIZ", desc}}))},
+      {"zip stored, CRC wrong", ArchiveKind::kZip, support::zip_archive({bad_stored})},
+      {"zip deflated, CRC wrong", ArchiveKind::kZip, support::zip_archive({bad_deflated})},
+      {"rar4 CRC wrong", ArchiveKind::kRar4, support::rar4_archive({bad_rar})},
+      {"rar5 CRC wrong", ArchiveKind::kRar5, support::rar5_archive({bad_rar})},
+      {"arj CRC wrong", ArchiveKind::kArj, support::arj_archive({bad_arj})},
+      {"zip without it", ArchiveKind::kZip, support::zip_archive({{"README", "r"}})},
+      {"rar5 without it", ArchiveKind::kRar5, support::rar5_archive({{"README", "r"}})},
+      {"arj without it", ArchiveKind::kArj, support::arj_archive({{"README", "r"}})},
+      {"zip with it as a folder", ArchiveKind::kZip, support::zip_archive({{"FILE_ID.DIZ/", ""}})},
+      {"text named .zip", ArchiveKind::kZip, "just some text\n"},
+      {"text named .arj", ArchiveKind::kArj, "just some text\n"},
+      {"empty .rar", ArchiveKind::kRar4, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::write_file(in_work(archive_name(c.kind)), c.bytes);
+    support::write_file(in_work("file_id.diz"), "stale description\r\n");
+    const auto r = extract(c.kind, archive_name(c.kind));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_EQ(work_files(), std::vector<std::string>{archive_name(c.kind)});
+    ::unlink(in_work(archive_name(c.kind)).c_str());
+  }
+}
+
+TEST_F(Extractor, MissingArchivesAndFifosFailAtOnceAndRemoveTheStaleFile) {
+  ASSERT_EQ(::mkfifo(in_work("PIPE.ZIP").c_str(), 0644), 0);
+  for (const char* name : {"PIPE.ZIP", "NONE.ZIP"}) {
+    SCOPED_TRACE(name);
+    support::write_file(in_work("file_id.diz"), "stale");
+    const auto r = extract(ArchiveKind::kZip, name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_FALSE(support::exists(in_work("file_id.diz")));
+  }
+}
+
+TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
+  const std::string desc = "Old \xB0\xB1\xB2 method\r\n" + std::string(5000, 'z') + "\r\n";
+  const auto old = [&](const std::string& name, ZipMember::Method m, const std::string& data) {
+    ZipMember z{name, data};
+    z.method = m;
+    return z;
+  };
+  const struct {
+    const char* what;
+    std::vector<ZipMember> members;
+    const char* wanted;
+  } kCases[] = {
+      {"shrink", {old("FILE_ID.DIZ", ZipMember::Method::kShrink, desc)}, "file_id.diz"},
+      {"implode", {old("DOCS/File_Id.Diz", ZipMember::Method::kImplode, desc)}, "file_id.diz"},
+      // Decoys that the name would match as an unzip pattern.
+      {"pattern characters",
+       {old("A1x.DIZ", ZipMember::Method::kShrink, "decoy"),
+        old("A[1]*?.DIZ", ZipMember::Method::kShrink, desc),
+        old("A[1]xy.DIZ", ZipMember::Method::kShrink, "decoy")},
+       "a[1]*?.diz"},
+      {"leading dash", {old("-x", ZipMember::Method::kImplode, desc), old("x", ZipMember::Method::kStore, "decoy")}, "-x"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::write_file(in_work("OLD.ZIP"), support::zip_archive(c.members));
+    const auto r = extract(ArchiveKind::kZip, "OLD.ZIP", c.wanted);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(support::read_file(in_work(c.wanted)), desc);
+    ::unlink(in_work(c.wanted).c_str());
+  }
+  ZipMember broken{"FILE_ID.DIZ", desc, ZipMember::Method::kShrink};
+  broken.bad_crc = true;
+  support::write_file(in_work("OLD.ZIP"), support::zip_archive({broken}));
+  const auto r = extract(ArchiveKind::kZip, "OLD.ZIP");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(work_files(), std::vector<std::string>{"OLD.ZIP"});
+}
+
+TEST_F(Extractor, AMissingPackagedProgramIsNamedOnce) {
+  ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
+  support::write_file(in_work("OLD.ZIP"),
+                      support::zip_archive({{"FILE_ID.DIZ", "d", ZipMember::Method::kShrink},
+                                            {"README", "r", ZipMember::Method::kImplode}}));
+  support::write_file(in_work("T.ARJ"), support::arj_archive({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
+  const struct {
+    std::vector<std::string> words;
+    const char* program;
+  } kCases[] = {{{"pkunzip", "OLD.ZIP", "file_id.diz", "readme"}, "unzip"},
+                {{"arj", "e", "T.ARJ", "file_id.diz", "readme"}, "arj"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    // Our own tool directory is on PATH: its arj must not be taken for Debian's.
+    const auto r = run(c.words, std::string(ROTULIX_TOOL_DIR) + ":" + (dir_ / "empty"));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.program), std::string::npos) << r.err;
+    EXPECT_EQ(work_files(), (std::vector<std::string>{"OLD.ZIP", "T.ARJ"}));
+  }
+}
+
+TEST_F(Extractor, ArjIsHandedToDebiansArjWhenOurToolDirectoryComesFirst) {
+  support::make_archive(ArchiveKind::kArj, in_work("-T.ARJ"), {{"FILE_ID.DIZ", "arj desc"}});
+  const auto r = run({"arj", "e", "-T.ARJ", "file_id.diz"},
+                     std::string(ROTULIX_TOOL_DIR) + ":/usr/bin:/bin");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(support::read_file(in_work("file_id.diz")), "arj desc");
+}
+
+TEST_F(Extractor, ArchivesNamedWithALeadingDashOrBlanksAreStillTheArchive) {
+  for (const ArchiveKind kind : kAllKinds) {
+    for (const char* name : {"-o.x", "-- a b'c.x"}) {
+      SCOPED_TRACE(std::string(support::kind_name(kind)) + " " + name);
+      support::make_archive(kind, in_work(name), {{"FILE_ID.DIZ", name}});
+      const auto r = extract(kind, name);
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(support::read_file(in_work("file_id.diz")), name);
+      ::unlink(in_work(name).c_str());
+    }
+  }
+}
+
+TEST_F(Extractor, WritesAtMostOneMebibyteAndABombCostsLittle) {
+  std::string big(3 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
+  support::make_archive(ArchiveKind::kArj, in_work("BIG.ARJ"), {{"FILE_ID.DIZ", big}});
+  support::write_file(in_work("BIG.RAR"), support::rar5_archive({{"FILE_ID.DIZ", big}}));
+  support::write_file(in_work("BOMB.ZIP"),
+                      support::zip_archive({support::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
+  const struct {
+    ArchiveKind kind;
+    const char* name;
+    std::string want;
+  } kCases[] = {{ArchiveKind::kArj, "BIG.ARJ", big.substr(0, 1 << 20)},
+                {ArchiveKind::kRar5, "BIG.RAR", big.substr(0, 1 << 20)},
+                {ArchiveKind::kZip, "BOMB.ZIP", std::string(1 << 20, '\0')}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto r = extract(c.kind, c.name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == c.want);
+  }
+}
+
+TEST_F(Extractor, WrongFormsAreRefusedWithOneLine) {
+  const std::vector<std::vector<std::string>> kCases = {
+      {"pkunzip", "A.ZIP"}, {"unrar", "l", "A.RAR", "file_id.diz"}, {"arj", "A.ARJ", "file_id.diz"},
+      {"pkunzip", "A.ZIP", "sub/file_id.diz"}};
+  for (const auto& words : kCases) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    const auto r = run(words);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+  }
+}
+
+}  // namespace

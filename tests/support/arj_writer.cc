@@ -1,0 +1,81 @@
+#include "support/arj_writer.h"
+
+#include <zlib.h>
+
+namespace support {
+
+namespace {
+
+std::uint32_t crc_of(const std::string& s) {
+  return static_cast<std::uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+void put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& s, std::uint32_t v) {
+  put16(s, v & 0xFFFF);
+  put16(s, v >> 16);
+}
+
+constexpr std::uint32_t kDosStamp = (40u << 25) | (1u << 21) | (1u << 16);  // 2020-01-01
+
+std::string fixed_part(std::uint8_t file_type, std::uint32_t compressed, std::uint32_t original,
+                       std::uint32_t crc, std::uint16_t filespec_pos) {
+  std::string b;
+  b += '\x1e';  // first header size: 30
+  b += '\x0b';  // made by version 11
+  b += '\x01';  // needs version 1
+  b += '\x00';  // host: MS-DOS
+  b += '\x00';  // flags
+  b += '\x00';  // method: stored
+  b += static_cast<char>(file_type);
+  b += '\x00';
+  put32(b, kDosStamp);
+  put32(b, compressed);
+  put32(b, original);
+  put32(b, crc);
+  put16(b, filespec_pos);
+  put16(b, file_type == 3 ? 0x10 : 0x20);  // DOS attributes: folder, or archive bit
+  b += '\x00';
+  b += '\x00';
+  return b;
+}
+
+}  // namespace
+
+std::string arj_block(const std::string& bytes) {
+  std::string out("\x60\xEA", 2);
+  put16(out, static_cast<std::uint32_t>(bytes.size()));
+  out += bytes;
+  put32(out, crc_of(bytes));
+  put16(out, 0);  // no extended header
+  return out;
+}
+
+std::string arj_local_header_bytes(const ArjMember& m, std::uint32_t compressed_size) {
+  const auto slash = m.name.rfind('/');
+  const auto pos = static_cast<std::uint16_t>(slash == std::string::npos ? 0 : slash + 1);
+  std::string b = fixed_part(m.file_type, compressed_size, static_cast<std::uint32_t>(m.data.size()),
+                             crc_of(m.data) ^ (m.bad_crc ? 0x5A5A5A5Au : 0u), pos);
+  b += m.name;
+  b += '\0';
+  b += '\0';  // no comment
+  return b;
+}
+
+std::string arj_archive(const std::vector<ArjMember>& members) {
+  std::string main = fixed_part(2, kDosStamp, 0, 0, 0);
+  main += "TEST.ARJ";
+  main += '\0';
+  main += '\0';
+  std::string out = arj_block(main);
+  for (const auto& m : members) {
+    out += arj_block(arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())));
+    out += m.data;
+  }
+  return out + std::string("\x60\xEA\x00\x00", 4);
+}
+
+}  // namespace support

@@ -1,0 +1,27 @@
+// Writes stored (method 0) ARJ archives with any stored names and file types,
+// and lets a test damage the headers: for names that arj itself will not
+// store ("../FILE_ID.DIZ", "/FILE_ID.DIZ") and for the header parser's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct ArjMember {
+  std::string name;
+  std::string data;
+  std::uint8_t file_type = 0;  // 0 binary, 3 folder, 6 link or device
+  bool bad_crc = false;        // a file CRC that does not match the data
+};
+
+// The main header, each member's header and data, the end marker.
+std::string arj_archive(const std::vector<ArjMember>& members);
+
+// One basic header block (id, size, bytes, CRC32) around `bytes`, and the
+// bytes of a local header for `m` with a compressed size as given.
+std::string arj_block(const std::string& bytes);
+std::string arj_local_header_bytes(const ArjMember& m, std::uint32_t compressed_size);
+
+}  // namespace support
