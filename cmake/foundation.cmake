@@ -10,6 +10,7 @@ add_library(rotulix_foundation STATIC
   src/base/text.cc
   src/base/trap_model.cc
   src/host/end_signals.cc
+  src/host/locale.cc
   src/host/failure.cc
   src/host/posix_file_system.cc
   src/host/posix_processes.cc
@@ -32,7 +33,7 @@ if(ROTULIX_TESTS)
     endif()
     add_executable(${name}_test tests/unit/${name}_test.cc)
     target_link_libraries(${name}_test PRIVATE rotulix_foundation_test_support GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
   endforeach()
 
   # No file under src/ outside src/host/ includes a system header.

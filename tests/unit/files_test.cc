@@ -1,0 +1,541 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/posix_processes.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_console_link.h"
+#include "support/temp_dir.h"
+
+namespace base {
+namespace {
+
+using namespace std::string_literals;
+using support::file_bytes;
+using support::Op;
+using support::put_file;
+
+ErrorCode code_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RaisedError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+class FilesTest : public testing::Test {
+ protected:
+  std::vector<std::string> read_all(int number) {
+    std::vector<std::string> lines;
+    while (!files.at_end_of_file(number)) lines.push_back(files.read_line(number));
+    return lines;
+  }
+
+  support::TempDir dir;
+  support::FaultyFileSystem fs;
+  host::PosixProcesses processes;
+  support::RecordingConsoleLink console;
+  Files files{fs, processes, console};
+};
+
+TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
+  const struct { std::string bytes; std::vector<std::string> lines; } kCases[] = {
+      {"A\r\nB", {"A", "B"}},                       // last line without a line end
+      {"A\r\nB\r\n", {"A", "B"}},                   // no empty line after the last CR LF
+      {"A\r\nB\r\n\x1a", {"A", "B"}},               // the mark is never part of a line
+      {"A\r\n\x1aHIDDEN\r\n", {"A"}},               // nothing behind a mark is read
+      {"A\x1a", {"A"}},
+      {"", {}},
+      {"\x1aTEXT\r\n", {}},
+      {"\r\n", {""}},
+      {"A\r\n\r\nB", {"A", "", "B"}},
+      {"A\nB\r\n", {"A\nB"}},                       // a lone LF is an ordinary byte
+      {"\n", {"\n"}},
+      {"A\rB\r\n", {"A", "B"}},                     // a CR alone ends the line
+      {"A\r\r\nB\r\n", {"A", "", "B"}},
+      {"\r\r", {"", ""}},
+      {"A\r", {"A"}},
+      {"A\n\rB\r\n", {"A\n\rB"}},                   // a CR right after such an LF is ordinary
+      {"A\n\n\rB\r", {"A\n\n\rB"}},
+      {"A\n\r\rB", {"A\n\r", "B"}},                 // ... but only the one right after it
+      {"A\0B\0\r\n\0"s, {"AB", ""}},                // NUL dropped
+      {"\xa2\xff\x01\t\r\n", {"\xa2\xff\x01\t"}},   // every other byte kept
+      {std::string(511, 'x') + "\r\nB", {std::string(511, 'x'), "B"}},   // CR LF across blocks
+      {std::string(512, 'x') + "\r\nB", {std::string(512, 'x'), "B"}},
+      {std::string(511, 'x') + "\r\x1a", {std::string(511, 'x')}},
+      {std::string(1500, 'y') + "\r\n", {std::string(1500, 'y')}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
+    put_file("t.txt", c.bytes);
+    files.open_file("t.txt", 1, FileMode::kRead);
+    EXPECT_EQ(read_all(1), c.lines);
+    EXPECT_TRUE(files.at_end_of_file(1));
+    EXPECT_EQ(code_of([&] { files.read_line(1); }), code::kInputPastEndOfFile);
+    files.close_file(1);
+  }
+}
+
+TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
+  put_file("long.txt", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b') + "\r\n");
+  files.open_file("long.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.read_line(1).size(), 32767u);
+  EXPECT_EQ(code_of([&] { files.read_line(1); }), code::kIllegalFunctionCall);
+  EXPECT_TRUE(files.is_open(1));
+}
+
+TEST_F(FilesTest, OperationsCheckTheNumberAndTheMode) {
+  put_file("r.txt", "x\r\n");
+  files.open_file("r.txt", 1, FileMode::kRead);
+  files.open_file("w.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(code_of([&] { files.at_end_of_file(2); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.read_line(2); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.write_line(2, "x"); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.read_line(0); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.at_end_of_file(3); }), code::kBadFileMode);
+  EXPECT_EQ(code_of([&] { files.read_line(3); }), code::kInputPastEndOfFile);
+  EXPECT_EQ(code_of([&] { files.write_line(1, "x"); }), code::kBadFileMode);
+  // Closing a number that is not open does nothing.
+  for (int n : {2, 0, 256, -1}) EXPECT_EQ(code_of([&] { files.close_file(n); }), 0);
+  files.close_all_files();
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_FALSE(files.is_open(3));
+}
+
+TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
+  const std::string far_mark = "\x1a" + std::string(199, 'a');
+  const struct { const char* what; std::optional<std::string> before; std::string after; } kCases[] = {
+      {"missing", std::nullopt, "XY\r\n"},
+      {"empty", "", "XY\r\n"},
+      {"no mark", "AB\r\n", "AB\r\nXY\r\n"},
+      {"final mark", "AB\r\n\x1a", "AB\r\nXY\r\n"},
+      {"two marks", "AB\x1a\x1a", "ABXY\r\n"},
+      {"text behind the mark, longer", "AB\x1aLONGTAILTEXT", "ABXY\r\nGTAILTEXT"},
+      {"text behind the mark, shorter", "AB\x1aT", "ABXY\r\n"},
+      {"mark only", "\x1a", "XY\r\n"},
+      {"mark before the last 128", far_mark, far_mark + "XY\r\n"},
+      {"mark first of the last 128", std::string(72, 'p') + "\x1a" + std::string(127, 'q'),
+       std::string(72, 'p') + "XY\r\n" + std::string(124, 'q')},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("out.txt");
+    if (c.before) put_file("out.txt", *c.before);
+    files.open_file("out.txt", 3, FileMode::kAppend);
+    files.write_line(3, "XY");
+    files.close_file(3);
+    EXPECT_EQ(file_bytes("out.txt"), c.after);
+  }
+}
+
+TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
+  files.open_file("new.txt", 3, FileMode::kAppend);
+  files.close_file(3);
+  ASSERT_TRUE(support::exists("new.txt"));
+  EXPECT_EQ(file_bytes("new.txt"), "");
+
+  const std::string odd = "a\x1a\0\xa2\r\n\xff"s;
+  const std::string long_line(1300, 'L');
+  files.open_file("new.txt", 3, FileMode::kAppend);
+  files.write_line(3, odd);
+  files.write_line(3, long_line);
+  files.write_line(3, "");
+  files.close_all_files();
+  EXPECT_EQ(file_bytes("new.txt"), odd + "\r\n" + long_line + "\r\n\r\n");
+}
+
+TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
+  put_file("ok.txt", "x");
+  files.open_file("ok.txt", 5, FileMode::kRead);
+  const std::string dir_path = support::current_directory();
+  // Full name: the directory, "/", the name; 129 bytes at most.
+  const std::string at_limit(129 - dir_path.size() - 1, 'n');
+  const struct { std::string name; int number; ErrorCode want; } kCases[] = {
+      {"", 0, 52},         {"", 5, 52},          {"a*b", 300, 64},   {"ok.txt", 0, 52},
+      {"ok.txt", 256, 52}, {"ok.txt", 5, 55},    {"ab:c", 1, 64},    {"1:ok.txt", 1, 64},
+      {"C:", 1, 64},       {"ok.txt:", 1, 64},   {"a?", 1, 64},      {"a\"b", 1, 64},
+      {"a+b", 1, 64},      {"a,b", 1, 64},       {"a;b", 1, 64},     {"a<b", 1, 64},
+      {"a=b", 1, 64},      {"a>b", 1, 64},       {"a[b", 1, 64},     {"a]b", 1, 64},
+      {"a|b", 1, 64},      {"a\x01", 1, 64},     {"a\tb", 1, 64},    {"a\x1f", 1, 64},
+      {at_limit + "x", 1, 64},  {at_limit, 1, 53},  {"missing", 1, 53},
+      {"././" + at_limit, 1, 53},  // folded before it is measured
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.name) + " #" + std::to_string(c.number));
+    EXPECT_EQ(code_of([&] { files.open_file(c.name, c.number, FileMode::kRead); }), c.want);
+    EXPECT_EQ(code_of([&] { files.open_file(c.name, c.number, FileMode::kAppend); }),
+              c.want == 53 ? 0 : c.want);
+    if (c.number != 5) files.close_file(c.number);
+    if (c.want == 53) std::filesystem::remove(c.name);
+  }
+  // A drive letter is dropped; both separators work.
+  std::filesystem::create_directory("sub");
+  put_file("sub/in.txt", "in\r\n");
+  files.open_file("c:sub\\in.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.read_line(1), "in");
+  files.open_file("C:" + dir_path + "/sub/in.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.read_line(2), "in");
+}
+
+TEST_F(FilesTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
+  fs.fail(Op::kCurrentDirectory, Failure::kFileNotFound);
+  EXPECT_EQ(code_of([&] { files.open_file("a*b", 1, FileMode::kRead); }), code::kDeviceUnavailable);
+  EXPECT_EQ(code_of([&] { files.delete_file("x"); }), code::kDeviceUnavailable);
+  // An absolute name does not need it: the character check comes next.
+  EXPECT_EQ(code_of([&] { files.open_file("/a*b", 1, FileMode::kRead); }), code::kBadFileName);
+  EXPECT_EQ(code_of([&] { files.open_file("", 1, FileMode::kRead); }), code::kBadFileNameOrNumber);
+}
+
+TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
+  put_file("list.txt", "x");
+  std::filesystem::create_directory("sub");
+  files.open_file("list.txt", 1, FileMode::kRead);
+  files.open_file("LIST.TXT", 2, FileMode::kRead);  // reading twice is allowed
+  for (const char* name : {"list.txt", "List.Txt", "sub/../list.txt", "./LIST.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(code_of([&] { files.open_file(name, 3, FileMode::kAppend); }), code::kFileAlreadyOpen);
+    EXPECT_FALSE(files.is_open(3));
+  }
+  files.close_all_files();
+  files.open_file("list.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(code_of([&] { files.open_file("LIST.txt", 4, FileMode::kAppend); }), code::kFileAlreadyOpen);
+}
+
+TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
+  std::filesystem::create_directory("adir");
+  put_file("plain", "x");
+  put_file("ro.txt", "x");
+  ::chmod("ro.txt", 0444);  // read-only as an attribute: root included
+  const struct { std::string name; FileMode mode; ErrorCode want; } kCases[] = {
+      {"missing", FileMode::kRead, 53},      {"nodir/x.txt", FileMode::kRead, 76},
+      {"nodir/x.txt", FileMode::kAppend, 76}, {"plain/x.txt", FileMode::kRead, 76},
+      {"adir", FileMode::kRead, 75},         {"adir", FileMode::kAppend, 75},
+      {"ro.txt", FileMode::kAppend, 75},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(code_of([&] { files.open_file(c.name, 1, c.mode); }), c.want);
+    EXPECT_FALSE(files.is_open(1));
+  }
+  EXPECT_EQ(fs.open_handles(), 0);
+  files.open_file("ro.txt", 1, FileMode::kRead);  // reading it is fine
+  EXPECT_EQ(file_bytes("ro.txt"), "x");
+}
+
+TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
+  const struct { Op op; Failure failure; FileMode mode; ErrorCode want; } kCases[] = {
+      {Op::kOpenRead, Failure::kAccessDenied, FileMode::kRead, 75},
+      {Op::kOpenRead, Failure::kLockViolation, FileMode::kRead, 70},
+      {Op::kOpenRead, Failure::kOther, FileMode::kRead, 53},
+      {Op::kOpenRead, Failure::kNotReady, FileMode::kRead, 71},
+      {Op::kOpenRead, Failure::kMediumNotRecognised, FileMode::kRead, 72},
+      {Op::kOpenRead, Failure::kUnitNotRecognised, FileMode::kRead, 68},
+      {Op::kOpenRead, Failure::kDeviceIo, FileMode::kRead, 57},
+      {Op::kOpenReadWrite, Failure::kWriteProtected, FileMode::kAppend, 70},
+      {Op::kOpenReadWrite, Failure::kAccessDenied, FileMode::kAppend, 75},
+      {Op::kOpenReadWrite, Failure::kOther, FileMode::kAppend, 75},
+      {Op::kCreate, Failure::kDirectoryFull, FileMode::kAppend, 67},
+      {Op::kCreate, Failure::kDiskFull, FileMode::kAppend, 67},
+      {Op::kCreate, Failure::kFileNotFound, FileMode::kAppend, 53},
+      {Op::kCreate, Failure::kAccessDenied, FileMode::kAppend, 75},
+      {Op::kCreate, Failure::kWriteProtected, FileMode::kAppend, 70},
+      {Op::kCreate, Failure::kOther, FileMode::kAppend, 75},
+      {Op::kRead, Failure::kDeviceIo, FileMode::kAppend, 57},  // the search for the mark
+      {Op::kSeek, Failure::kOther, FileMode::kAppend, 75},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << "/" << static_cast<int>(c.failure));
+    std::filesystem::remove("f.txt");
+    if (c.op != Op::kCreate) put_file("f.txt", "data\x1a");
+    fs.fail(c.op, c.failure);
+    EXPECT_EQ(code_of([&] { files.open_file("f.txt", 2, c.mode); }), c.want);
+    fs.heal(c.op);
+    EXPECT_FALSE(files.is_open(2));
+    EXPECT_EQ(fs.open_handles(), 0);
+  }
+}
+
+TEST_F(FilesTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
+  // At closing.
+  files.open_file("full.txt", 3, FileMode::kAppend);
+  files.write_line(3, "abc");
+  fs.fail(Op::kWrite, Failure::kDiskFull);
+  fs.store_before_failing(2);
+  EXPECT_EQ(code_of([&] { files.close_file(3); }), code::kDiskFull);
+  EXPECT_FALSE(files.is_open(3));
+  EXPECT_EQ(fs.open_handles(), 0);
+  EXPECT_EQ(file_bytes("full.txt"), "ab");
+  // When the buffer fills inside WriteLine.
+  fs.heal(Op::kWrite);
+  files.open_file("full2.txt", 3, FileMode::kAppend);
+  fs.fail(Op::kWrite, Failure::kDiskFull);
+  EXPECT_EQ(code_of([&] { files.write_line(3, std::string(600, 'z')); }), code::kDiskFull);
+  EXPECT_FALSE(files.is_open(3));
+  EXPECT_EQ(fs.open_handles(), 0);
+  // The number is free for a new opening.
+  fs.heal(Op::kWrite);
+  files.open_file("full3.txt", 3, FileMode::kAppend);
+  EXPECT_TRUE(files.is_open(3));
+}
+
+TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
+  const struct { Op op; Failure failure; ErrorCode want; bool reading; } kCases[] = {
+      {Op::kRead, Failure::kDeviceIo, 57, true},       {Op::kRead, Failure::kLockViolation, 70, true},
+      {Op::kRead, Failure::kAccessDenied, 75, true},   {Op::kRead, Failure::kNotReady, 71, true},
+      {Op::kWrite, Failure::kDeviceIo, 57, false},     {Op::kWrite, Failure::kWriteProtected, 70, false},
+      {Op::kWrite, Failure::kAccessDenied, 75, false}, {Op::kWrite, Failure::kLockViolation, 70, false},
+      {Op::kClose, Failure::kDeviceIo, 57, false},     {Op::kClose, Failure::kOther, 75, false},
+  };
+  put_file("in.txt", "line\r\n");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << "/" << static_cast<int>(c.failure));
+    if (c.reading) {
+      files.open_file("in.txt", 1, FileMode::kRead);
+      fs.fail(c.op, c.failure);
+      EXPECT_EQ(code_of([&] { files.at_end_of_file(1); }), c.want);
+      EXPECT_EQ(code_of([&] { files.read_line(1); }), c.want);
+      EXPECT_TRUE(files.is_open(1));
+      fs.heal(c.op);
+      EXPECT_EQ(files.read_line(1), "line");
+      files.close_file(1);
+    } else {
+      files.open_file("out.txt", 3, FileMode::kAppend);
+      files.write_line(3, "x");
+      fs.fail(c.op, c.failure);
+      // Closing fails, and the file is closed all the same.
+      EXPECT_EQ(code_of([&] { files.close_file(3); }), c.want);
+      fs.heal(c.op);
+      EXPECT_FALSE(files.is_open(3));
+    }
+    EXPECT_EQ(fs.open_handles(), 0);
+  }
+}
+
+TEST_F(FilesTest, CloseAllReportingGoesOnAfterAFailure) {
+  files.open_file("a.txt", 1, FileMode::kAppend);
+  files.open_file("b.txt", 2, FileMode::kAppend);
+  files.write_line(1, "one");
+  files.write_line(2, "two");
+  fs.fail(Op::kWrite, Failure::kDiskFull);
+  fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // the first write passes
+  std::vector<ErrorCode> reported;
+  files.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
+  EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDiskFull});
+  EXPECT_EQ(file_bytes("a.txt"), "one\r\n");
+  EXPECT_FALSE(files.is_open(1));
+  EXPECT_FALSE(files.is_open(2));
+  EXPECT_EQ(fs.open_handles(), 0);
+}
+
+TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
+  put_file("FILE_ID.DIZ", "Space game\r\n");
+  files.open_file("file_id.diz", 2, FileMode::kRead);
+  EXPECT_EQ(files.read_line(2), "Space game");
+  files.close_file(2);
+  files.delete_file("file_id.diz");
+  EXPECT_FALSE(support::exists("FILE_ID.DIZ"));
+
+  // The exact name first; else the first match in byte order.
+  put_file("Notes.txt", "mixed\r\n");
+  put_file("NOTES.TXT", "upper\r\n");
+  put_file("notes.TXT", "lower\r\n");
+  files.open_file("notes.TXT", 1, FileMode::kRead);
+  EXPECT_EQ(files.read_line(1), "lower");
+  files.open_file("notes.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.read_line(2), "upper");  // "NOTES.TXT" < "Notes.txt" < "notes.TXT"
+  files.close_all_files();
+
+  // Directories on the way too; only a directory matches an inner part.
+  put_file("DATA", "not a directory, though first in byte order");
+  std::filesystem::create_directory("Data");
+  put_file("Data/Inner.Txt", "inner\r\n");
+  files.open_file("data/inner.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.read_line(1), "inner");
+
+  // A new file takes the name as given.
+  files.open_file("NewList.Txt", 3, FileMode::kAppend);
+  files.close_all_files();
+  EXPECT_TRUE(support::exists("NewList.Txt"));
+  // Appending finds the existing file in another case.
+  files.open_file("newlist.txt", 3, FileMode::kAppend);
+  files.write_line(3, "z");
+  files.close_all_files();
+  EXPECT_FALSE(support::exists("newlist.txt"));
+  EXPECT_EQ(file_bytes("NewList.Txt"), "z\r\n");
+}
+
+TEST_F(FilesTest, DeleteFileRules) {
+  put_file("plain.txt", "x");
+  put_file(".hidden", "x");
+  put_file("a*b", "x");
+  put_file("ro.txt", "x");
+  ::chmod("ro.txt", 0444);
+  std::filesystem::create_directory("adir");
+  put_file("open.txt", "x");
+  files.open_file("open.txt", 2, FileMode::kRead);
+  const struct { std::string name; ErrorCode want; } kCases[] = {
+      {"missing", 53},  {"adir", 53},     {".hidden", 53},    {"OPEN.TXT", 55},
+      {"open.txt", 55}, {"ro.txt", 75},   {"", 52},           {"a?b\"", 64},
+      {"a|b", 64},      {"a\x01", 64},    {"xy:z", 64},        {"nodir/x", 53},
+      {"a*b", 0},       {"C:plain.txt", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(code_of([&] { files.delete_file(c.name); }), c.want);
+  }
+  EXPECT_TRUE(support::exists("open.txt"));
+  EXPECT_TRUE(support::exists("ro.txt"));
+  EXPECT_TRUE(support::exists(".hidden"));
+  EXPECT_FALSE(support::exists("a*b"));
+  EXPECT_FALSE(support::exists("plain.txt"));
+}
+
+TEST_F(FilesTest, DeleteFileFailuresAtTheSeam) {
+  const struct { Failure failure; ErrorCode want; } kCases[] = {
+      {Failure::kAccessDenied, 75}, {Failure::kOther, 53}, {Failure::kWriteProtected, 70},
+      {Failure::kDeviceIo, 57},     {Failure::kNotReady, 71},
+  };
+  put_file("victim", "x");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    fs.fail(Op::kRemove, c.failure);
+    EXPECT_EQ(code_of([&] { files.delete_file("victim"); }), c.want);
+    EXPECT_TRUE(support::exists("victim"));
+  }
+}
+
+TEST_F(FilesTest, ChangeDirectoryRules) {
+  const std::string start = support::current_directory();
+  std::filesystem::create_directories("Archivos/Sub");
+  const struct { std::string name; ErrorCode want; } kFailing[] = {
+      {"", 76}, {"C:", 76}, {"nowhere", 76}, {"Archivos/none", 76}, {"Archivos\0/Sub"s, 76},
+      {" Archivos", 76}, {"Archivos ", 76},  // handed over untrimmed
+  };
+  for (const auto& c : kFailing) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    EXPECT_EQ(code_of([&] { files.change_directory(c.name); }), c.want);
+    EXPECT_EQ(support::current_directory(), start);
+  }
+  const struct { std::string name; std::string lands; } kGood[] = {
+      {"Archivos", "/Archivos"},         {"c:archivos\\sub", "/Archivos/Sub"},
+      {"ARCHIVOS/SUB/", "/Archivos/Sub"}, {"C:" + start + "/archivos", "/Archivos"},
+      {"Archivos/Sub/..", "/Archivos"},
+  };
+  for (const auto& c : kGood) {
+    SCOPED_TRACE(c.name);
+    files.change_directory(c.name);
+    EXPECT_EQ(support::current_directory(), start + c.lands);
+    std::filesystem::current_path(start);
+  }
+}
+
+TEST_F(FilesTest, ChangeDirectoryFailuresAtTheSeam) {
+  const std::string start = support::current_directory();
+  std::filesystem::create_directory("d");
+  const struct { Failure failure; ErrorCode want; } kCases[] = {
+      {Failure::kAccessDenied, 75}, {Failure::kNotReady, 71}, {Failure::kMediumNotRecognised, 72},
+      {Failure::kLockViolation, 70}, {Failure::kUnitNotRecognised, 68}, {Failure::kDeviceIo, 57},
+      {Failure::kOther, 76},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    fs.fail(Op::kChangeDirectory, c.failure);
+    EXPECT_EQ(code_of([&] { files.change_directory("d"); }), c.want);
+    EXPECT_EQ(support::current_directory(), start);
+  }
+}
+
+TEST_F(FilesTest, TypedCodePage437NameFindsItsUtf8Directory) {
+  const std::string start = support::current_directory();
+  std::filesystem::create_directory("m\xc3\xbasica");  // "música" in UTF-8
+  const std::string typed = "M\xa3SICA";                // as typed: code page 437, any case
+  fs.utf8 = false;
+  EXPECT_EQ(code_of([&] { files.change_directory(typed); }), code::kPathNotFound);
+  EXPECT_EQ(support::current_directory(), start);
+  fs.utf8 = true;
+  files.change_directory(typed);
+  EXPECT_EQ(support::current_directory(), start + "/m\xc3\xbasica");
+}
+
+// A second process holds a lock on the file while the test runs.
+class LockHolder {
+ public:
+  // kind: F_RDLCK or F_WRLCK as an fcntl record lock; LOCK_SH or LOCK_EX
+  // (with flock = true) as a whole-file flock.
+  LockHolder(const char* path, int kind, bool use_flock) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only the parent's end of the release pipe may keep it open.
+      ::close(release_[1]);
+      ::close(ready[0]);
+      const int fd = ::open(path, O_RDWR);
+      int ok = -1;
+      if (use_flock) {
+        ok = ::flock(fd, kind | LOCK_NB);
+      } else {
+        struct flock lock {};
+        lock.l_type = static_cast<short>(kind);
+        lock.l_whence = SEEK_SET;
+        ok = ::fcntl(fd, F_SETLK, &lock);
+      }
+      const char c = ok == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      char wait_for;
+      (void)!::read(release_[0], &wait_for, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char c = 'n';
+    (void)!::read(ready[0], &c, 1);  // blocks until the child holds the lock
+    ::close(ready[0]);
+    locked_ = c == 'y';
+  }
+  ~LockHolder() {
+    ::close(release_[1]);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool locked_ = false;
+};
+
+TEST_F(FilesTest, LocksHeldByAnotherProcessRefuseTheOpening) {
+  put_file("shared.dat", "x\r\n");
+  const struct { int kind; bool use_flock; ErrorCode read, append; } kCases[] = {
+      {F_WRLCK, false, 70, 70}, {F_RDLCK, false, 0, 70},
+      {LOCK_EX, true, 70, 70},  {LOCK_SH, true, 0, 70},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.kind << (c.use_flock ? " flock" : " fcntl"));
+    LockHolder holder("shared.dat", c.kind, c.use_flock);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_EQ(code_of([&] { files.open_file("shared.dat", 1, FileMode::kRead); }), c.read);
+    files.close_file(1);
+    EXPECT_EQ(code_of([&] { files.open_file("shared.dat", 3, FileMode::kAppend); }), c.append);
+    files.close_all_files();
+  }
+  // Once released, both openings work.
+  files.open_file("shared.dat", 3, FileMode::kAppend);
+  EXPECT_TRUE(files.is_open(3));
+}
+
+}  // namespace
+}  // namespace base
