@@ -1,6 +1,7 @@
 // The program entry: builds the console and the file module over the host,
 // runs the listing builder once, and ends the run in whichever way it ended.
 #include <memory>
+#include <exception>
 #include <new>
 
 #include "base/console.h"
@@ -20,6 +21,8 @@ int main() {
     host_files = std::make_unique<host::HostFiles>(*console);
   } catch (const std::bad_alloc&) {
     return host::report_startup_failure(base::StartupFailure::kOutOfMemory);
+  } catch (const std::exception&) {
+    return host::report_startup_failure(base::StartupFailure::kInitialization);
   }
   host::install_end_signal_handlers();
   const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {
