@@ -1,5 +1,7 @@
 #include "host/posix_file_system.h"
 
+#include "host/locale.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -205,24 +207,5 @@ Failure PosixFileSystem::remove_file(const std::string& path) {
 }
 
 bool PosixFileSystem::names_are_utf8() { return locale_is_utf8(); }
-
-bool locale_is_utf8() {
-  const char* name = nullptr;
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value != nullptr && *value != '\0') {
-      name = value;
-      break;
-    }
-  }
-  if (name == nullptr) return false;
-  std::string lowered;
-  for (const char* p = name; *p; ++p) {
-    char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != '-') lowered += c;
-  }
-  return lowered.find(".utf8") != std::string::npos;
-}
 
 }  // namespace host

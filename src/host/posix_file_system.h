@@ -25,8 +25,4 @@ class PosixFileSystem : public base::FileSystem {
   bool names_are_utf8() override;
 };
 
-// True when the locale that the environment names (LC_ALL, LC_CTYPE, LANG,
-// the first one set) has the UTF-8 codeset.
-bool locale_is_utf8();
-
 }  // namespace host

@@ -11,6 +11,8 @@
 //   LF at the bottom margin scrolls the region up one row.
 #include "host/terminal.h"
 
+#include "host/locale.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -91,12 +93,6 @@ std::optional<base::CursorPos> take_report(std::string& bytes) {
 }
 
 }  // namespace
-
-bool locale_is_utf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 Terminal::Terminal(int display_fd, bool owns_fd, int keyboard_fd, bool utf8)
     : fd_(display_fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), utf8_(utf8), decoder_(utf8) {}

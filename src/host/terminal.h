@@ -80,9 +80,6 @@ class Terminal : public base::Display, public base::KeySource {
   std::deque<base::Key> keys_;
 };
 
-// Whether the locale of the environment uses UTF-8 (sets LC_CTYPE from it).
-bool locale_is_utf8();
-
 // The console of the program: standard streams and the controlling terminal
 // (standard output when it is one, else /dev/tty, else none).
 std::unique_ptr<base::Console> make_console();
