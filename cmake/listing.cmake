@@ -19,6 +19,7 @@ target_link_libraries(rotulix PRIVATE rotulix_listing)
 if(ROTULIX_TESTS)
   add_executable(listing_unit_tests
     tests/unit/listing_archive_dispatch_test.cc
+    tests/unit/listing_closing_screen_test.cc
     tests/unit/listing_description_cleaner_test.cc
     tests/unit/listing_program_test.cc
     tests/support/fake_display.cc
