@@ -20,6 +20,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -142,7 +143,7 @@ class Runner:
             f.write(os.fsencode(directory) + b"\r\n")
         return path
 
-    def run_rotulix(self, directory, env=None, rss=False):
+    def run_rotulix(self, directory, env=None, rss=False, wrap=()):
         clean(directory)
         env = dict(env or self.s.env_rotulix)
         rss_file = os.path.join(self.scratch, "rss")
@@ -152,7 +153,7 @@ class Runner:
             env["LD_PRELOAD"] = self.s.probe
             env["ROTULIX_BENCH_RSS_FILE"] = rss_file
         out = os.path.join(self.scratch, "rotulix")
-        wall, cpu, rc = timed([self.s.rotulix], cwd=self.s.work, env=env,
+        wall, cpu, rc = timed(list(wrap) + [self.s.rotulix], cwd=self.s.work, env=env,
                               stdin_path=self.reply_file(directory), out_prefix=out)
         if rc != 0:
             raise BenchError("rotulix exited with %d; see %s.out/.err" % (rc, out))
@@ -246,7 +247,12 @@ def measure_directory(runner, setup, n, runs, seed, log):
         log("    run %d: a %s  b %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1])))
     _, _, kb = runner.run_rotulix(directory, rss=True)
     clean(directory)
+    # Runs r of a and b stand side by side in time: the median of their
+    # ratios cancels a slow drift of the machine (other load) that the
+    # ratio of the medians keeps.
+    pair_ratio = median([x / y for x, y in zip(a, b)])
     return {"n": n, "runs": runs, "a": a, "b": b, "a_cpu": a_cpu, "b_cpu": b_cpu,
+            "pair_ratio": pair_ratio,
             "a_median": median(a), "b_median": median(b),
             "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu),
             "ratio": median(a) / median(b), "per_archive": median(a) / n,
@@ -382,6 +388,85 @@ def measure_starts(setup, calls):
     return {label: median(ts) for label, ts in times.items()}
 
 
+STRACE_LINE = re.compile(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:(\d+)\s+)?(\w+)\s*$")
+
+
+def syscall_counts(path):
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            m = STRACE_LINE.match(line)
+            if m and m.group(3) != "total":
+                counts[m.group(3)] = int(m.group(1))
+    return counts
+
+
+def profile(runner, setup, sizes, seed, log):
+    """Where Rotulix's own time goes: its system calls per archive at each
+    size (strace -c, Rotulix alone), then, at the largest size, a perf
+    profile of Rotulix alone (task-clock, --no-inherit) and its instruction
+    counts by function (callgrind). Reports go to WORK/profile-*."""
+    dirs = {}
+    for n in sizes:
+        d = os.path.join(setup.work, "archives-%d" % n)
+        make_archives.make_archives(d, n, seed)
+        dirs[n] = d
+    out = {}
+    if shutil.which("strace"):
+        per = {}
+        for n, d in dirs.items():
+            report_path = os.path.join(setup.work, "profile-strace-%d.txt" % n)
+            runner.run_rotulix(d, wrap=("strace", "-c", "-o", report_path))
+            per[n] = {k: v / n for k, v in syscall_counts(report_path).items()}
+        names = sorted(set().union(*[p.keys() for p in per.values()]),
+                       key=lambda k: -max(p.get(k, 0) for p in per.values()))
+        log("  system calls of Rotulix alone, per archive:")
+        log("    %-18s" % "syscall" + "".join("%12s" % ("N=%d" % n) for n in per))
+        for name in names:
+            row = [per[n].get(name, 0.0) for n in per]
+            if max(row) < 0.05:
+                continue
+            grows = row[-1] > 1.2 * row[0] + 0.1
+            log("    %-18s" % name + "".join("%12.2f" % x for x in row) + ("   <- grows with N" if grows else ""))
+        out["syscalls_per_archive"] = per
+    else:
+        log("  (strace missing: apt-get install strace, for the system-call counts)")
+    n, d = max(dirs.items())
+    if shutil.which("perf"):
+        data = os.path.join(setup.work, "profile-perf-%d.data" % n)
+        runner.run_rotulix(d, wrap=("perf", "record", "-q", "-e", "task-clock", "-g",
+                                    "--no-inherit", "-o", data, "--"))
+        rep = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
+                              "--sort", "dso,symbol", "--percent-limit", "1", "-g", "none"],
+                             capture_output=True, text=True)
+        path = os.path.join(setup.work, "profile-perf-%d.txt" % n)
+        with open(path, "w") as f:
+            f.write(rep.stdout)
+        log("  perf, Rotulix alone at N=%d (task-clock samples by library and function; %s):" % (n, path))
+        for line in [x for x in rep.stdout.splitlines() if x.strip() and not x.startswith("#")][:20]:
+            log("    " + line.strip())
+    else:
+        log("  (perf missing: apt-get install linux-perf, for the profile)")
+    if shutil.which("valgrind"):
+        data = os.path.join(setup.work, "profile-callgrind-%d.out" % n)
+        runner.run_rotulix(d, wrap=("valgrind", "-q", "--tool=callgrind", "--trace-children=no",
+                                    "--callgrind-out-file=" + data))
+        rep = subprocess.run(["callgrind_annotate", data], capture_output=True, text=True)
+        path = os.path.join(setup.work, "profile-callgrind-%d.txt" % n)
+        with open(path, "w") as f:
+            f.write(rep.stdout)
+        log("  callgrind, Rotulix alone at N=%d (instructions by function; %s):" % (n, path))
+        lines = rep.stdout.splitlines()
+        start = next((i for i, x in enumerate(lines) if "file:function" in x), 0)
+        for line in lines[start:start + 22]:
+            log("    " + line.rstrip())
+    else:
+        log("  (valgrind missing: apt-get install valgrind, for instruction counts)")
+    for d in dirs.values():
+        clean(d)
+    return out
+
+
 def machine():
     model = ""
     try:
@@ -407,23 +492,28 @@ def main():
                    help="list lengths for the memory runs over names alone")
     p.add_argument("--calls", type=int, default=200, help="extractor calls per side and sample")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--only", choices=("dirs", "names", "extractor"), action="append",
-                   help="run only these parts (repeatable)")
+    p.add_argument("--only", choices=("dirs", "names", "extractor", "profile"), action="append",
+                   help="run only these parts (repeatable); profile runs only when asked")
+    p.add_argument("--pin", type=int, default=None,
+                   help="run everything on this one CPU (less noise on a busy machine)")
     a = p.parse_args()
     parts = set(a.only or ("dirs", "names", "extractor"))
 
     def log(msg):
         print(msg, flush=True)
 
+    if a.pin is not None:
+        os.sched_setaffinity(0, {a.pin})
     try:
         setup = Setup(a.build, a.work)
         runner = Runner(setup)
         m = machine()
-        log("Rotulix benchmark: %d cores (nproc), %s, Linux %s" % (m["nproc"], m["cpu"], m["kernel"]))
+        log("Rotulix benchmark: %d cores (nproc), %s, Linux %s%s" %
+            (m["nproc"], m["cpu"], m["kernel"], "" if a.pin is None else ", pinned to CPU %d" % a.pin))
         log("  build %s, work %s" % (setup.build, setup.work))
         prefix = preflight_shell_path(setup, runner)
         log("  Rotulix's shell gets PATH = %s<outer PATH>; the bare loop uses the same" % prefix)
-        results = {"machine": m, "shell_path_prefix": prefix}
+        results = {"machine": m, "shell_path_prefix": prefix, "pinned": a.pin}
 
         if "dirs" in parts:
             log("\n(a) Rotulix vs (b) bare loop, %d alternating runs each, medians" % a.runs)
@@ -436,6 +526,10 @@ def main():
             log("\nRotulix over names alone (no extractor), peak resident memory")
             results["names"] = [measure_names_only(runner, setup, int(n), 3)
                                 for n in a.names.split(",")]
+        if "profile" in parts:
+            log("\nProfile of Rotulix alone")
+            results["profile"] = profile(runner, setup, [int(n) for n in a.sizes.split(",")],
+                                         a.seed, log)
         if "extractor" in parts:
             log("\nExtractor per call on the same member, medians of %d calls" % a.calls)
             results["extractor"] = measure_extractor(setup, a.calls, log)
@@ -457,14 +551,17 @@ def report(r, log):
     log("\n== Figures (%d cores) ==" % r["machine"]["nproc"])
     dirs = r.get("dirs", [])
     if dirs:
-        log("%8s %12s %12s %7s %14s %14s %14s %16s" %
-            ("N", "a median", "b median", "a/b", "a per archive", "b per archive",
-             "a-b per arch.", "Rotulix peak RSS"))
+        log("%8s %11s %11s %6s %8s %13s %13s %13s %9s %9s" %
+            ("N", "a median", "b median", "a/b", "pairs", "a per arch.", "b per arch.",
+             "a-b per arch.", "a CPU", "peak RSS"))
         for d in dirs:
-            log("%8d %12s %12s %7.3f %14s %14s %14s %16s" %
-                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"],
+            log("%8d %11s %11s %6.3f %8.3f %13s %13s %13s %9s %9s" %
+                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"], d["pair_ratio"],
                  fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
-                 fmt_ms(d["own_per_archive"]), "%.2f MiB" % (d["rss_kb"] / 1024.0)))
+                 fmt_ms(d["own_per_archive"]), fmt_s(d["a_cpu_median"]),
+                 "%.2f MiB" % (d["rss_kb"] / 1024.0)))
+        log("  (a/b: ratio of the medians; pairs: median of the ratios of runs side by side;"
+            " a CPU: user+system of Rotulix and all it started)")
         big = max(dirs, key=lambda d: d["n"])
         small = min(dirs, key=lambda d: d["n"])
         verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO),
