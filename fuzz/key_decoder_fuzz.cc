@@ -1,0 +1,81 @@
+// The key decoder over arbitrary terminal bytes, with timeouts falling
+// anywhere between them, on a UTF-8 terminal and on a byte terminal. No byte
+// may give more than two keys (the Esc it cuts short, and itself); a
+// character key is never a control byte; a timeout always settles what is
+// pending; and after a timeout the decoder must read plain keys again: an
+// ASCII letter as itself, the UTF-8 form of a code page 437 character as its
+// byte, the arrows as arrows.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/code_page.h"
+#include "base/keys.h"
+#include "host/key_decoder.h"
+
+namespace {
+
+using base::Key;
+using base::KeyKind;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::vector<Key> feed_all(host::KeyDecoder& d, const std::string& bytes) {
+  std::vector<Key> out;
+  for (unsigned char b : bytes) d.feed(b, out);
+  return out;
+}
+
+void check_keys(const std::vector<Key>& keys, bool utf8) {
+  for (const Key& k : keys) {
+    check(k.kind != KeyKind::kEndOfInput);
+    if (k.kind == KeyKind::kChar) check(k.byte >= 0x20 && (utf8 || k.byte != 0x7F));
+  }
+}
+
+// A decoder that has just been settled reads plain keys plainly.
+void check_recovered(host::KeyDecoder& d, bool utf8, unsigned char probe) {
+  check(!d.pending());
+  check(feed_all(d, "x") == std::vector{base::char_key('x')});
+  check(feed_all(d, "\x1b[D") == std::vector{base::key(KeyKind::kLeft)});
+  if (utf8 && probe >= 0x80) {
+    const std::string encoded = base::cp437_to_utf8(std::string(1, static_cast<char>(probe)));
+    check(feed_all(d, encoded) == std::vector{base::char_key(probe)});
+  }
+  check(!d.pending());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const bool utf8 = in.ConsumeBool();
+  host::KeyDecoder decoder(utf8);
+  std::vector<Key> keys;
+  while (in.remaining_bytes() > 0) {
+    const std::uint8_t byte = in.ConsumeIntegral<std::uint8_t>();
+    const bool time_out = in.ConsumeProbability<float>() < 0.1f;
+    const std::size_t before = keys.size();
+    decoder.feed(byte, keys);
+    check(keys.size() - before <= 2);
+    if (time_out) {
+      const std::size_t at = keys.size();
+      decoder.timeout(keys);
+      check(keys.size() - at <= 1);
+      check_keys(keys, utf8);
+      keys.clear();
+      check_recovered(decoder, utf8, byte);
+    }
+  }
+  check_keys(keys, utf8);
+  decoder.timeout(keys);
+  check_keys(keys, utf8);
+  check_recovered(decoder, utf8, 0xA2);
+  return 0;
+}

@@ -1,0 +1,93 @@
+// The text-file rules over arbitrary bytes: every line that ReadLine gives
+// and the place where AtEndOfFile turns true are checked against a plain
+// model of the rules (CR ends a line and swallows one LF after it, an LF not
+// after a line-ending CR is an ordinary byte and so is a CR right after it,
+// NUL is dropped, 0x1A ends the file, a line holds at most 32,767 bytes).
+// The same bytes are then appended to, and the file must hold its old bytes
+// up to the first 0x1A among its last 128, the new line, and the rest.
+// The first input byte sets how many bytes each read of the host hands back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "memory_host.h"
+#include "text_file_model.h"
+
+namespace {
+
+using fuzz::ModelLine;
+using fuzz::model_lines;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void check_reading(const std::string& file, std::size_t chunk) {
+  fuzz::MemoryFileSystem fs;
+  fuzz::NoProcesses processes;
+  fuzz::QuietConsoleLink console;
+  fs.read_chunk = chunk;
+  fs.files["list.dat"] = file;
+  base::Files files(fs, processes, console);
+  files.open_file("list.dat", 1, base::FileMode::kRead);
+
+  const std::vector<ModelLine> want = model_lines(file);
+  for (const ModelLine& line : want) {
+    check(!files.at_end_of_file(1));
+    try {
+      const std::string got = files.read_line(1);
+      check(!line.too_long && got == line.bytes);
+    } catch (const base::RaisedError& e) {
+      check(line.too_long && e.code() == base::code::kIllegalFunctionCall);
+      return;
+    }
+  }
+  check(files.at_end_of_file(1));
+  check(files.at_end_of_file(1));  // stays at its end
+  try {
+    files.read_line(1);
+    check(false);
+  } catch (const base::RaisedError& e) {
+    check(e.code() == base::code::kInputPastEndOfFile);
+  }
+  files.close_file(1);
+  check(fs.open_handles() == 0);
+}
+
+void check_appending(const std::string& file, std::size_t chunk) {
+  fuzz::MemoryFileSystem fs;
+  fuzz::NoProcesses processes;
+  fuzz::QuietConsoleLink console;
+  fs.read_chunk = chunk;
+  fs.files["listabbs.txt"] = file;
+  const std::string text = file.substr(0, std::min<std::size_t>(file.size(), 40));
+  {
+    base::Files files(fs, processes, console);
+    files.open_file("listabbs.txt", 3, base::FileMode::kAppend);
+    files.write_line(3, text);
+    files.close_file(3);
+  }
+  const std::size_t from = file.size() > 128 ? file.size() - 128 : 0;
+  std::size_t at = file.find('\x1a', from);
+  if (at == std::string::npos) at = file.size();
+  std::string want = file.substr(0, at) + text + "\r\n";
+  if (want.size() < file.size()) want += file.substr(want.size());
+  check(fs.files.at("listabbs.txt") == want);
+  check(fs.open_handles() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t chunk = data[0] % 64 == 0 ? 512 : data[0] % 64;
+  const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  check_reading(file, chunk);
+  check_appending(file, chunk);
+  return 0;
+}

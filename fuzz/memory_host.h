@@ -1,0 +1,119 @@
+// In-memory stand-ins for the host beneath base::Files, for the fuzz
+// targets: a file system of byte strings whose reads can be made short, no
+// processes, and a console link that records nothing. Fast enough to run a
+// million inputs a minute and with no state left between inputs.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/console_link.h"
+#include "base/system_ports.h"
+
+namespace fuzz {
+
+class MemoryFileSystem final : public base::FileSystem {
+ public:
+  // Each read hands back at most this many bytes (at least 1).
+  std::size_t read_chunk = 512;
+  std::map<std::string, std::string> files;
+
+  base::Failure current_directory(std::string& out) override {
+    out = "/arc";
+    return base::Failure::kNone;
+  }
+  base::Failure change_directory(const std::string&) override { return base::Failure::kNone; }
+  base::Failure status(const std::string& path, base::FileStatus& out) override {
+    if (!files.count(path)) return base::Failure::kFileNotFound;
+    out = {base::FileKind::kRegular, false};
+    return base::Failure::kNone;
+  }
+  base::Failure list_directory(const std::string&, std::vector<std::string>& names) override {
+    names.clear();
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    return base::Failure::kNone;
+  }
+  base::Failure open_read(const std::string& path, base::Handle& out) override { return open(path, out); }
+  base::Failure open_read_write(const std::string& path, base::Handle& out) override {
+    return open(path, out);
+  }
+  base::Failure create_file(const std::string& path, base::Handle& out) override {
+    if (files.count(path)) return base::Failure::kAlreadyExists;
+    files[path];
+    return open(path, out);
+  }
+  base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override {
+    Open& o = handles_.at(h);
+    const std::string& bytes = files.at(o.path);
+    got = o.position >= bytes.size()
+              ? 0
+              : std::min({size, bytes.size() - o.position, std::max<std::size_t>(read_chunk, 1)});
+    std::copy_n(bytes.data() + o.position, got, buffer);
+    o.position += got;
+    return base::Failure::kNone;
+  }
+  base::Failure write(base::Handle h, const char* buffer, std::size_t size) override {
+    Open& o = handles_.at(h);
+    std::string& bytes = files.at(o.path);
+    if (bytes.size() < o.position + size) bytes.resize(o.position + size);
+    std::copy_n(buffer, size, bytes.data() + o.position);
+    o.position += size;
+    return base::Failure::kNone;
+  }
+  base::Failure size(base::Handle h, std::uint64_t& out) override {
+    out = files.at(handles_.at(h).path).size();
+    return base::Failure::kNone;
+  }
+  base::Failure seek(base::Handle h, std::uint64_t position) override {
+    handles_.at(h).position = position;
+    return base::Failure::kNone;
+  }
+  base::Failure close(base::Handle h) override {
+    return handles_.erase(h) ? base::Failure::kNone : base::Failure::kOther;
+  }
+  base::Failure remove_file(const std::string& path) override {
+    return files.erase(path) ? base::Failure::kNone : base::Failure::kFileNotFound;
+  }
+  bool names_are_utf8() override { return false; }
+
+  std::size_t open_handles() const { return handles_.size(); }
+
+ private:
+  struct Open {
+    std::string path;
+    std::uint64_t position = 0;
+  };
+  base::Failure open(const std::string& path, base::Handle& out) {
+    if (!files.count(path)) return base::Failure::kFileNotFound;
+    out = next_handle_++;
+    handles_[out] = Open{path, 0};
+    return base::Failure::kNone;
+  }
+  std::map<base::Handle, Open> handles_;
+  base::Handle next_handle_ = 3;
+};
+
+class NoProcesses final : public base::Processes {
+ public:
+  std::vector<std::string> environment() override { return {}; }
+  std::optional<std::string> tool_directory() override { return std::nullopt; }
+  std::optional<std::string> executable_directory() override { return std::nullopt; }
+  base::CommandEnd run_and_wait(const std::vector<std::string>&, const std::vector<std::string>&) override {
+    return {base::Failure::kOther, 0};
+  }
+};
+
+class QuietConsoleLink final : public base::ConsoleLink {
+ public:
+  void release_console() override {}
+  void reclaim_console() override {}
+  void write_report(std::string_view) override {}
+  void key_prompt() override {}
+  void close_console() override {}
+};
+
+}  // namespace fuzz
