@@ -1,0 +1,149 @@
+// Whole runs of build/rotulix over real archives, with COMSPEC unset so that
+// /bin/sh runs the shipped list command and extractors: standard input holds
+// the reply (the directory, then CR LF), standard output is redirected, and
+// the bytes of listabbs.txt are checked, with what is left in the directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/archive_maker.h"
+#include "support/arj_writer.h"
+#include "support/rar_writer.h"
+#include "support/tool_run.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+using support::ArchiveKind;
+using support::RarMember;
+using support::ZipMember;
+
+const std::string kNone = " Sin descripci\xA2n";
+
+bool have_rotulix() { return std::string(ROTULIX_EXE).size() > 0; }
+
+support::RunResult run_rotulix(const std::string& exe, const std::string& dir) {
+  support::RunOptions o;
+  o.env = support::env_with_path("/usr/bin:/bin");
+  o.input = dir + "\r\n";
+  o.deadline = std::chrono::seconds(60);
+  return support::run_program({exe}, o);
+}
+
+class RotulixRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_rotulix()) GTEST_SKIP() << "build/rotulix is not part of this build";
+    ASSERT_EQ(::mkdir(area_.c_str(), 0755), 0);
+    support::write_file(secret_, "SECRET PASSWORDS\r\n");
+  }
+  std::string at(const std::string& name) const { return area_ + "/" + name; }
+  std::string listing() const { return support::read_file(at("listabbs.txt")); }
+
+  support::ScratchDir dir_;
+  std::string area_ = dir_ / "files";
+  std::string secret_ = dir_ / "secret.txt";
+};
+
+TEST_F(RotulixRun, ListsDescriptionsOfEveryKindWhateverTheirCaseAndPlace) {
+  const std::string art = "\xC9\xCD\xCD\xBB\r\n\xBA Galaxia \xBA\r\n\xC8\xCD\xCD\xBC\r\nJuego de naves\r\n";
+  support::make_archive(ArchiveKind::kZip, at("GALAXIA.ZIP"), {{"GALAXIA.EXE", "MZ"}, {"FILE_ID.DIZ", art}});
+  support::make_archive(ArchiveKind::kZip, at("Canon & 'Cia'.zip"), {{"docs/File_Id.Diz", "Ca\xA4\xA2n\r\n"}});
+  support::make_archive(ArchiveKind::kZip, at("SINDESC.ZIP"), {{"LEEME.TXT", "hola"}});
+  support::make_archive(ArchiveKind::kArj, at("UTILES.ARJ"), {{"file_id.diz", "Utilidades  BBS\r\n  varias\r\n"}});
+  support::make_archive(ArchiveKind::kRar4, at("MUSICA.RAR"), {{"MUSICA/File_Id.Diz", "M\xA3sica MOD\r\n"}});
+  support::make_archive(ArchiveKind::kRar5, at("textos.rar"), {{"FILE_ID.DIZ", "\xB0\xB1 Textos \xB2\r\n"}});
+  support::write_file(at("LEEME.TXT"), "not an archive");
+  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(listing(),
+            "Canon & 'Cia'.zip Ca\xA4\xA2n \r\n"
+            "GALAXIA.ZIP Galaxia Juego de naves \r\n"
+            "MUSICA.RAR M\xA3sica MOD \r\n"
+            "SINDESC.ZIP" + kNone + "\r\n"
+            "UTILES.ARJ Utilidades BBS varias \r\n"
+            "textos.rar Textos \r\n");
+  EXPECT_EQ(support::list_dir(area_),
+            (std::vector<std::string>{"Canon & 'Cia'.zip", "GALAXIA.ZIP", "LEEME.TXT", "MUSICA.RAR",
+                                      "SINDESC.ZIP", "UTILES.ARJ", "listabbs.txt", "textos.rar"}));
+}
+
+TEST_F(RotulixRun, HostileOrDamagedArchivesNeverPublishALinkNorWriteOutside) {
+  ZipMember link{"FILE_ID.DIZ", secret_};
+  link.symlink = true;
+  ZipMember bad_crc{"FILE_ID.DIZ", "Corrupt description\r\n"};
+  bad_crc.bad_crc = true;
+  RarMember rar_link{"FILE_ID.DIZ", secret_, RarMember::Kind::kSymlink};
+  RarMember rar_bad{"FILE_ID.DIZ", "Corrupt description\r\n"};
+  rar_bad.bad_crc = true;
+  std::string whole = support::zip_archive({{"FILE_ID.DIZ", "Cut description " + std::string(4000, 'q')}});
+  support::write_file(at("A_LINK.ZIP"), support::zip_archive({link}));
+  support::write_file(at("B_LINK.RAR"), support::rar5_archive({rar_link}));
+  support::write_file(at("C_LINK.ARJ"), support::arj_archive({{"FILE_ID.DIZ", secret_, 6}}));
+  support::write_file(at("D_UP.ZIP"), support::zip_archive({{"../FILE_ID.DIZ", "Up one\r\n"}}));
+  support::write_file(at("E_ABS.RAR"), support::rar4_archive({{"/FILE_ID.DIZ", "Absolute\r\n"}}));
+  support::write_file(at("F_CUT.ZIP"), whole.substr(0, whole.size() / 2));
+  support::write_file(at("G_CRC.ZIP"), support::zip_archive({bad_crc}));
+  support::write_file(at("H_CRC.RAR"), support::rar4_archive({rar_bad}));
+  support::write_file(at("I_DUP.ZIP"), support::zip_archive({{"FILE_ID.DIZ", "First\r\n"}, {"file_id.diz", "Second\r\n"}}));
+  support::write_file(at("J_NONE.ARJ"), support::arj_archive({{"README", "no description"}}));
+  support::write_file(at("K_JUNK.RAR"), "not a rar archive at all");
+  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(listing(),
+            "A_LINK.ZIP" + kNone + "\r\n" +
+            "B_LINK.RAR" + kNone + "\r\n" +
+            "C_LINK.ARJ" + kNone + "\r\n" +
+            "D_UP.ZIP Up one \r\n" +
+            "E_ABS.RAR Absolute \r\n" +
+            "F_CUT.ZIP" + kNone + "\r\n" +
+            "G_CRC.ZIP" + kNone + "\r\n" +
+            "H_CRC.RAR" + kNone + "\r\n" +
+            "I_DUP.ZIP First \r\n" +
+            "J_NONE.ARJ" + kNone + "\r\n" +
+            "K_JUNK.RAR" + kNone + "\r\n");
+  EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"files", "secret.txt"}));
+  EXPECT_EQ(support::list_dir(area_).size(), 12u);  // the archives and listabbs.txt
+  EXPECT_FALSE(support::exists(at("file_id.diz")));
+  EXPECT_FALSE(support::exists("/FILE_ID.DIZ"));
+}
+
+TEST_F(RotulixRun, OldZipMethodsAreListedThroughUnzip) {
+  ZipMember shrunk{"FILE_ID.DIZ", "Shrunk in 1989\r\n"};
+  shrunk.method = ZipMember::Method::kShrink;
+  ZipMember imploded{"DOC/file_id.diz", "Imploded in 1991\r\n"};
+  imploded.method = ZipMember::Method::kImplode;
+  support::write_file(at("OLD1.ZIP"), support::zip_archive({shrunk}));
+  support::write_file(at("OLD2.ZIP"), support::zip_archive({imploded}));
+  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(listing(), "OLD1.ZIP Shrunk in 1989 \r\nOLD2.ZIP Imploded in 1991 \r\n");
+}
+
+TEST_F(RotulixRun, AnInstalledTreeRunsWithOnlyTheSystemDirectoriesOnPath) {
+  support::ScratchDir prefix;
+  support::RunOptions o;
+  o.env = support::env_with_path("/usr/bin:/bin");
+  const auto install = support::run_program(
+      {ROTULIX_CMAKE, "--install", ROTULIX_BINARY_DIR, "--prefix", prefix.path()}, o);
+  ASSERT_EQ(install.exit_status, 0) << install.out << install.err;
+  for (const char* path : {"bin/rotulix", "bin/listazip.bat", "libexec/rotulix/pkunzip",
+                           "libexec/rotulix/unrar", "libexec/rotulix/arj"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(::access((prefix / path).c_str(), X_OK), 0);
+  }
+  EXPECT_TRUE(support::exists(prefix / "share/man/man1/rotulix.1"));
+
+  support::make_archive(ArchiveKind::kZip, at("A.ZIP"), {{"FILE_ID.DIZ", "Zip\r\n"}});
+  support::make_archive(ArchiveKind::kArj, at("B.ARJ"), {{"FILE_ID.DIZ", "Arj\r\n"}});
+  support::make_archive(ArchiveKind::kRar5, at("C.RAR"), {{"FILE_ID.DIZ", "Rar\r\n"}});
+  const auto r = run_rotulix(prefix / "bin/rotulix", area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(listing(), "A.ZIP Zip \r\nB.ARJ Arj \r\nC.RAR Rar \r\n");
+}
+
+}  // namespace
