@@ -343,6 +343,18 @@ TEST(RedirectedRun, UntrappedFailuresEndTheRunWithTheReport) {
   }
 }
 
+TEST(RedirectedRun, InterpreterThatCannotStartEndsTheRunAtTheListCommand) {
+  ListingFixture f;
+  RunOptions options;
+  options.extra_env["COMSPEC"] = f.root() + "/no/such/interpreter";
+  const RunResult r = f.run(f.archive_dir() + "\r", options);
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
+                          report("Illegal function call", listing::steps::kRunListCommand));
+  EXPECT_TRUE(f.list_command_dirs().empty());
+  EXPECT_TRUE(ListingFixture::entries(f.archive_dir()).empty());
+}
+
 TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
   ListingFixture f;
   const struct {
