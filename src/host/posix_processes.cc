@@ -116,13 +116,10 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
     end.start_failure = failure_from_errno(e);
     return end;
   }
-  // The command starts with the default dispositions for every signal that
-  // Rotulix handles or ignores, and nothing blocked.
+  // The command starts with the default disposition for every signal,
+  // those that Rotulix handles or ignores included, and nothing blocked.
   sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
-    sigaddset(&defaults, signal);
-  }
+  sigfillset(&defaults);
   sigset_t none;
   sigemptyset(&none);
   ::posix_spawnattr_setsigdefault(&attr, &defaults);

@@ -1,0 +1,270 @@
+// RunCommand through real processes: a recording interpreter named by
+// COMSPEC, and the host's /bin/sh with Rotulix's tool directory on its PATH.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/trap_model.h"
+#include "host/end_signals.h"
+#include "host/posix_processes.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_console_link.h"
+#include "support/temp_dir.h"
+
+namespace base {
+namespace {
+
+using namespace std::string_literals;
+using support::file_bytes;
+using support::put_file;
+
+ErrorCode code_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RaisedError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// The real process starter with a chosen environment and tool directory.
+class TestProcesses : public host::PosixProcesses {
+ public:
+  std::vector<std::string> environment() override { return env; }
+  std::optional<std::string> tool_directory() override { return tools; }
+  std::optional<std::string> executable_directory() override { return exe; }
+
+  std::vector<std::string> env;
+  std::optional<std::string> tools;
+  std::optional<std::string> exe;
+};
+
+// Writes each argument it receives, each followed by a NUL, to the file
+// named by RECORD, after a line with their count.
+constexpr const char* kRecorder =
+    "#!/bin/sh\n"
+    "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$RECORD\"\n";
+
+std::vector<std::string> recorded(const std::string& path) {
+  const std::string bytes = file_bytes(path);
+  std::vector<std::string> args;
+  const std::size_t nl = bytes.find('\n');
+  if (nl == std::string::npos) return {"<nothing recorded>"};
+  std::size_t start = nl + 1;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find('\0', start);
+    args.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(std::to_string(args.size()), bytes.substr(0, nl));
+  return args;
+}
+
+void put_program(const std::string& path, const std::string& text) {
+  put_file(path, text);
+  ::chmod(path.c_str(), 0755);
+}
+
+class RunCommandTest : public testing::Test {
+ protected:
+  RunCommandTest() {
+    record = dir.file("record.out");
+    put_program(dir.file("comspec.sh"), kRecorder);
+    std::filesystem::create_directory(dir.file("tools"));
+    put_program(dir.file("tools/pkunzip"), kRecorder);
+    processes.tools = dir.file("tools");
+    processes.exe = dir.file("bin");
+    base_env = {"HOME=/root", "RECORD=" + record, "PATH=/usr/bin:/bin"};
+  }
+
+  support::TempDir dir;
+  std::string record;
+  std::vector<std::string> base_env;
+  support::FaultyFileSystem fs;
+  TestProcesses processes;
+  support::RecordingConsoleLink console;
+  Files files{fs, processes, console};
+};
+
+TEST_F(RunCommandTest, ComspecGetsSlashCAndTheLineAsTwoArguments) {
+  processes.env = base_env;
+  processes.env.insert(processes.env.begin() + 1, "COMSPEC=" + dir.file("comspec.sh"));
+  processes.env.push_back("COMSPEC=/nonexistent/second");  // the first entry counts
+  files.run_command("listazip.bat \"x y\" ; $HOME");
+  EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", "listazip.bat \"x y\" ; $HOME"}));
+  EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+
+  // An empty line starts the interpreter with no arguments.
+  files.run_command("");
+  EXPECT_EQ(recorded(record), std::vector<std::string>{});
+}
+
+TEST_F(RunCommandTest, ComspecIsMatchedByItsExactName) {
+  // Neither "comspec=" nor "COMSPECX=" names the interpreter: /bin/sh runs.
+  processes.env = base_env;
+  processes.env.push_back("comspec=" + dir.file("comspec.sh"));
+  processes.env.push_back("COMSPECX=" + dir.file("comspec.sh"));
+  files.run_command("pkunzip GAME.ZIP file_id.diz");
+  EXPECT_EQ(recorded(record), (std::vector<std::string>{"GAME.ZIP", "file_id.diz"}));
+}
+
+TEST_F(RunCommandTest, ComspecEnvironmentIsPassedUnchanged) {
+  put_program(dir.file("envdump.sh"), "#!/bin/sh\nenv > \"$RECORD\"\n");
+  processes.env = base_env;
+  processes.env.push_back("COMSPEC=" + dir.file("envdump.sh"));
+  processes.env.push_back("ODD=a b\tc");
+  files.run_command("x");
+  const std::string env = file_bytes(record);
+  EXPECT_NE(env.find("PATH=/usr/bin:/bin\n"), std::string::npos) << env;
+  EXPECT_NE(env.find("ODD=a b\tc\n"), std::string::npos) << env;
+}
+
+TEST_F(RunCommandTest, WithoutComspecTheShellRunsWithTheToolsFirst) {
+  // A program of the same name in the current directory is never run.
+  put_program(dir.file("pkunzip"), "#!/bin/sh\necho planted > planted.out\n");
+  processes.env = base_env;
+  processes.env.back() = "PATH=.::/usr/bin:/bin";
+  files.run_command("pkunzip 'GAME 1.ZIP' file_id.diz");
+  EXPECT_EQ(recorded(record), (std::vector<std::string>{"GAME 1.ZIP", "file_id.diz"}));
+  EXPECT_FALSE(support::exists(dir.file("planted.out")));
+
+  files.run_command("echo \"$0|$PATH\" > " + record);
+  EXPECT_EQ(file_bytes(record),
+            "/bin/sh|" + dir.file("tools") + ":/usr/bin:/bin:" + dir.file("bin") + "\n");
+}
+
+TEST_F(RunCommandTest, LineLengthLimitIs124Bytes) {
+  processes.env = base_env;
+  processes.env.push_back("COMSPEC=" + dir.file("comspec.sh"));
+  const std::string at_limit(124, 'x');
+  files.run_command(at_limit);
+  EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", at_limit}));
+  std::filesystem::remove(record);
+  console.events.clear();
+  EXPECT_EQ(code_of([&] { files.run_command(at_limit + "y"); }), code::kIllegalFunctionCall);
+  EXPECT_FALSE(support::exists(record));
+  EXPECT_TRUE(console.events.empty());  // nothing ran, the console stayed
+}
+
+TEST_F(RunCommandTest, ExitStatusAndMissingCommandsAreNotLookedAt) {
+  processes.env = base_env;
+  files.run_command("exit 7");
+  files.run_command("no-such-command-anywhere 2>/dev/null");
+  put_program(dir.file("fails.sh"), "#!/bin/sh\nexit 3\n");
+  processes.env.push_back("COMSPEC=" + dir.file("fails.sh"));
+  files.run_command("x");
+  EXPECT_EQ(console.events.size(), 6u);
+}
+
+TEST_F(RunCommandTest, InterpreterThatCannotStartGives5AndTheConsoleComesBack) {
+  put_file(dir.file("not-executable"), "#!/bin/sh\n");
+  for (const std::string& comspec : {"/nonexistent/COMMAND.COM"s, dir.file("not-executable"), ""s}) {
+    SCOPED_TRACE(comspec);
+    console.events.clear();
+    processes.env = {"COMSPEC=" + comspec};
+    EXPECT_EQ(code_of([&] { files.run_command("dir"); }), code::kIllegalFunctionCall);
+    EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+  }
+}
+
+// A process starter that answers a start failure without starting anything.
+class FailingProcesses : public TestProcesses {
+ public:
+  CommandEnd run_and_wait(const std::vector<std::string>&, const std::vector<std::string>&) override {
+    return CommandEnd{failure, 0};
+  }
+  Failure failure = Failure::kNone;
+};
+
+TEST(RunCommand, StartFailuresByKind) {
+  support::TempDir dir;
+  support::FaultyFileSystem fs;
+  FailingProcesses processes;
+  support::RecordingConsoleLink console;
+  Files files{fs, processes, console};
+  const struct { Failure failure; ErrorCode want; } kCases[] = {
+      {Failure::kNotEnoughMemory, 7}, {Failure::kFileNotFound, 5}, {Failure::kAccessDenied, 5},
+      {Failure::kOther, 5},
+  };
+  for (const auto& c : kCases) {
+    processes.failure = c.failure;
+    EXPECT_EQ(code_of([&] { files.run_command("x"); }), c.want);
+  }
+  EXPECT_EQ(console.events.size(), 8u);  // released and reclaimed every time
+}
+
+TEST_F(RunCommandTest, CommandGetsDefaultSignalsAndRotulixIgnoresInterruptMeanwhile) {
+  // The test process ignores SIGTERM and blocks SIGHUP; the command must
+  // still start with nothing ignored and nothing blocked.
+  struct sigaction ignore {}, saved_term {}, saved_int {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTERM, &ignore, &saved_term);
+  sigset_t hup, saved_mask;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &hup, &saved_mask);
+  ::sigaction(SIGINT, nullptr, &saved_int);
+
+  processes.env = base_env;
+  // The shell reports its own signal state, then interrupts and quits
+  // Rotulix: ignored while it waits, these must not end the test process.
+  files.run_command("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > " + record);
+  files.run_command("kill -INT $PPID; kill -QUIT $PPID");
+  // The standard signals 1 to 31; the C library reserves the real-time ones.
+  unsigned long long blocked = ~0ull, ignored = ~0ull;
+  ASSERT_EQ(std::sscanf(file_bytes(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
+  EXPECT_EQ(blocked & 0x7fffffffull, 0u);
+  EXPECT_EQ(ignored & 0x7fffffffull, 0u);
+
+  struct sigaction after_int {};
+  ::sigaction(SIGINT, nullptr, &after_int);
+  EXPECT_EQ(after_int.sa_handler, saved_int.sa_handler);  // restored after the wait
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  ::sigaction(SIGTERM, &saved_term, nullptr);
+}
+
+TEST_F(RunCommandTest, ProtectedWordsReachTheCommandAsOneUnchangedArgument) {
+  processes.env = base_env;
+  const std::string kWords[] = {
+      "a;b",        "a|b",       "a&b",        "a>b",      "a<b",       "$(touch pwned)",
+      "`touch pwned`", "*",      "?",          "it's",     "\"q\"",     "new\nline",
+      "-rf",        "--",        "\xa2\x80\xff.zip",       "",          "sp ace",
+      "tab\tx",     "back\\slash", "~root",    "#hash",    "!bang",     "a{b,c}",
+      "$HOME",      "''",        "'\\''",      "x=y z",    "%PATH%",
+  };
+  for (const std::string& word : kWords) {
+    SCOPED_TRACE(testing::PrintToString(word));
+    std::filesystem::remove(record);
+    files.run_command("pkunzip " + files.protect_word(word));
+    EXPECT_EQ(recorded(record), std::vector<std::string>{word});
+  }
+  EXPECT_FALSE(support::exists(dir.file("pwned")));
+}
+
+// Last in this file: it leaves the recorded end signal set for the process.
+TEST_F(RunCommandTest, EndSignalDuringTheWaitEndsTheCommandAndTheRun) {
+  host::install_end_signal_handlers();
+  processes.env = base_env;
+  bool ended = false;
+  try {
+    files.run_command("kill -TERM $PPID; exec sleep 60");
+  } catch (const EndSignal& e) {
+    ended = true;
+    EXPECT_EQ(e.signal, SIGTERM);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+}
+
+}  // namespace
+}  // namespace base
