@@ -3,7 +3,9 @@
 // each step has its own offset, which never moves when code is edited.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "base/trap_model.h"
 
@@ -66,5 +68,25 @@ inline constexpr base::Location kClosingCredits = at(0x035B);
 inline constexpr base::Location kClosingFreeware = at(0x0368);
 inline constexpr base::Location kClosingSecondEmptyLine = at(0x0375);
 inline constexpr base::Location kClosingThanks = at(0x0380);
+
+inline constexpr base::Location kAll[] = {
+    kSetVersion, kClearScreen, kAskDirectory, kChangeDirectory, kRunListCommand, kOpenListFile,
+    kOpenListingFile, kListAtEnd, kReadArchiveName, kCloseAllFiles, kDeleteListFile, kTypeTag,
+    kBuildExtractCommand, kRunExtractor, kOpenDescription, kDescriptionAtEnd, kReadDescriptionLine,
+    kCollectLine, kShrinkDescription, kWriteListingLine, kWriteMissingLine, kCloseDescription,
+    kDeleteDescription, kDirTrapClear, kDirTrapEmptyLine, kDirTrapMessage, kDirTrapAskRetry,
+    kDirTrapFatalEmptyLine, kDirTrapFatalText, kDirTrapFatalCode, kListTrapEmptyLine, kListTrapMessage,
+    kListTrapFatalText, kListTrapFatalCode, kClosingClear, kClosingEmptyLine, kClosingName,
+    kClosingVersion, kClosingPurpose, kClosingCredits, kClosingFreeware, kClosingSecondEmptyLine,
+    kClosingThanks,
+};
+
+constexpr bool all_distinct() {
+  for (std::size_t i = 0; i < std::size(kAll); ++i)
+    for (std::size_t j = i + 1; j < std::size(kAll); ++j)
+      if (kAll[i] == kAll[j]) return false;
+  return true;
+}
+static_assert(all_distinct(), "every step has a location of its own");
 
 }  // namespace listing::steps
