@@ -1,0 +1,130 @@
+#include "base/run_end.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/posix_processes.h"
+#include "host/startup_failure.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_console_link.h"
+#include "support/temp_dir.h"
+
+namespace base {
+namespace {
+
+using support::file_bytes;
+using support::Op;
+using Events = std::vector<std::string>;
+
+TEST(UntrappedReport, IsWrittenByteByByte) {
+  const struct { UntrappedFailure failure; std::string want; } kCases[] = {
+      {{61, {0x0A3F, 0x01C2}},
+       "\r\nDisk full in line 0 of module ROTULX10 at address 0A3F:01C2\r\n"},
+      {{52, {0xBEEF, 0x000A}},
+       "\r\nBad file name or number in line 0 of module ROTULX10 at address BEEF:000A\r\n"},
+      {{1, {0, 0}}, "\r\nUnprintable error in line 0 of module ROTULX10 at address 0000:0000\r\n"},
+      {{7, {1, 2}, false}, "\r\nOut of memory\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(untrapped_report(c.failure), c.want);
+  }
+  EXPECT_EQ(startup_report(StartupFailure::kOutOfMemory), "\r\nOut of memory\r\n");
+  EXPECT_EQ(startup_report(StartupFailure::kInitialization),
+            "\r\nError during run-time initialization\r\n");
+}
+
+class RunEndsTest : public testing::Test {
+ protected:
+  // Two files with output still in their buffers.
+  void open_two_files() {
+    files.open_file("listabbs.txt", 3, FileMode::kAppend);
+    files.write_line(3, "GAME.ZIP Space game");
+    files.open_file("other.txt", 4, FileMode::kAppend);
+    files.write_line(4, "more");
+  }
+  void expect_files_written_and_closed() {
+    EXPECT_EQ(file_bytes("listabbs.txt"), "GAME.ZIP Space game\r\n");
+    EXPECT_FALSE(files.is_open(3));
+    EXPECT_FALSE(files.is_open(4));
+    EXPECT_EQ(fs.open_handles(), 0);
+  }
+
+  support::TempDir dir;
+  support::FaultyFileSystem fs;
+  host::PosixProcesses processes;
+  support::RecordingConsoleLink console;
+  Files files{fs, processes, console};
+  RunEnds ends{files, console};
+};
+
+TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
+  open_two_files();
+  EXPECT_EQ(ends.end_untrapped({61, {0x0A3F, 0x01C2}}), 0);
+  EXPECT_EQ(console.events, (Events{"report", "key_prompt", "close_console"}));
+  EXPECT_EQ(console.report, "\r\nDisk full in line 0 of module ROTULX10 at address 0A3F:01C2\r\n");
+  expect_files_written_and_closed();
+}
+
+TEST_F(RunEndsTest, CloseFailureAtTheEndIsOneMoreReportAndTheEndGoesOn) {
+  open_two_files();
+  fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // listabbs.txt is written, other.txt not
+  EXPECT_EQ(ends.end_untrapped({53, {0x0001, 0x0002}}), 0);
+  EXPECT_EQ(console.events, (Events{"report", "report", "key_prompt", "close_console"}));
+  EXPECT_EQ(console.report,
+            "\r\nFile not found in line 0 of module ROTULX10 at address 0001:0002\r\n"
+            "\r\nDisk full in line 0 of module ROTULX10 at address 1A2C:0E5F\r\n");
+  expect_files_written_and_closed();
+}
+
+TEST_F(RunEndsTest, NormalEndClosesFilesWithoutAKeyPrompt) {
+  open_two_files();
+  EXPECT_EQ(ends.end_run(), 0);
+  EXPECT_EQ(console.events, (Events{"close_console"}));
+  EXPECT_EQ(console.report, "");
+  expect_files_written_and_closed();
+}
+
+TEST_F(RunEndsTest, NormalEndThatCannotCloseReportsAndPrompts) {
+  open_two_files();
+  fs.fail(Op::kClose, Failure::kDeviceIo, /*pass=*/1);
+  EXPECT_EQ(ends.end_run(), 0);
+  EXPECT_EQ(console.events, (Events{"report", "key_prompt", "close_console"}));
+  EXPECT_EQ(console.report, "\r\nDevice I/O error in line 0 of module ROTULX10 at address 1A2C:0E5F\r\n");
+  expect_files_written_and_closed();
+}
+
+TEST_F(RunEndsTest, BreakClosesFilesAndPrompts) {
+  open_two_files();
+  EXPECT_EQ(ends.end_break(), 0);
+  EXPECT_EQ(console.events, (Events{"key_prompt", "close_console"}));
+  expect_files_written_and_closed();
+}
+
+TEST_F(RunEndsTest, EndSignalWritesPendingOutputAndClosesTheConsole) {
+  open_two_files();
+  ends.end_signal(EndSignal{15});
+  EXPECT_EQ(console.events, (Events{"close_console"}));
+  expect_files_written_and_closed();
+}
+
+TEST(StartupFailure, IsWrittenToStandardOutput) {
+  support::TempDir dir;
+  const int saved = ::dup(STDOUT_FILENO);
+  const int out = ::open("stdout.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(out, STDOUT_FILENO);
+  const int status = host::report_startup_failure(StartupFailure::kOutOfMemory);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(out);
+  ::close(saved);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(file_bytes("stdout.bin"), "\r\nOut of memory\r\n");
+}
+
+}  // namespace
+}  // namespace base
