@@ -34,6 +34,9 @@ target_link_libraries(rotulix_extract_core PUBLIC ${_rotulix_static_libs})
 
 add_executable(pkunzip ${ROTULIX_ROOT}/tools/extract/main.cc)
 target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
+# The C++ runtime linked in too: loading and relocating libstdc++ at every
+# start would cost about as much as the whole extraction.
+target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc)
 set_target_properties(pkunzip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ROTULIX_TOOL_DIR})
 add_custom_command(TARGET pkunzip POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/unrar
