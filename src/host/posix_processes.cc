@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +56,30 @@ class IgnoreInterrupts {
  private:
   struct sigaction saved_int_ {};
   struct sigaction saved_quit_ {};
+};
+
+// Blocks SIGTERM and SIGHUP for its life; open_mask() is the mask to wait
+// under, with them open again.
+class BlockEndSignals {
+ public:
+  BlockEndSignals() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGHUP);
+    ::pthread_sigmask(SIG_BLOCK, &block, &saved_);
+  }
+  ~BlockEndSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  BlockEndSignals(const BlockEndSignals&) = delete;
+  BlockEndSignals& operator=(const BlockEndSignals&) = delete;
+
+  const sigset_t& open_mask() const { return saved_; }
+  void open() { ::pthread_sigmask(SIG_SETMASK, &saved_, &blocked_); }
+  void close() { ::pthread_sigmask(SIG_SETMASK, &blocked_, nullptr); }
+
+ private:
+  sigset_t saved_{};
+  sigset_t blocked_{};
 };
 
 int pending_termination() {
@@ -110,6 +137,9 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
     return end;
   }
   IgnoreInterrupts ignoring;
+  // SIGTERM and SIGHUP stay blocked except inside the wait itself, so that
+  // one arriving between the check and the wait cannot be missed.
+  BlockEndSignals blocking;
 
   posix_spawnattr_t attr;
   if (int e = ::posix_spawnattr_init(&attr); e != 0) {
@@ -136,18 +166,38 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
     return end;
   }
 
-  int status = 0;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
     if (int signal = pending_termination()) {
       // Told to end: the command is told too, and waited for.
       ::kill(pid, signal);
       wait_for(pid);
       end.end_signal = signal;
-      return end;
+      break;
     }
-    if (::waitpid(pid, &status, 0) == pid) return end;
-    if (errno != EINTR) return end;
+    if (pidfd < 0) {
+      // No process descriptor (an old kernel): a plain wait, signals open.
+      blocking.open();
+      int status = 0;
+      const pid_t got = ::waitpid(pid, &status, 0);
+      const int error = errno;
+      blocking.close();
+      if (got == pid || error != EINTR) break;
+      continue;
+    }
+    struct pollfd ended {pidfd, POLLIN, 0};
+    const int r = ::ppoll(&ended, 1, nullptr, &blocking.open_mask());
+    if (r > 0) {
+      wait_for(pid);
+      break;
+    }
+    if (r < 0 && errno != EINTR) {
+      wait_for(pid);
+      break;
+    }
   }
+  if (pidfd >= 0) ::close(pidfd);
+  return end;
 }
 
 }  // namespace host
