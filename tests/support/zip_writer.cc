@@ -76,9 +76,9 @@ std::string implode_literal(const std::string& data) {
   return out + w.finish();
 }
 
-std::string deflate_raw(const std::string& data) {
+std::string deflate_raw(const std::string& data, int level) {
   z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&z, data.size()), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -157,6 +157,7 @@ std::string zip_archive(const std::vector<ZipMember>& members) {
         case ZipMember::Method::kShrink: packed = shrink_literal(m.data); needed = 10; break;
         case ZipMember::Method::kImplode: packed = implode_literal(m.data); needed = 10; break;
         case ZipMember::Method::kDeflate: packed = deflate_raw(m.data); break;
+        case ZipMember::Method::kDeflate64: packed = deflate_raw(m.data, 0); needed = 21; break;
       }
     }
     if (m.bad_crc) crc ^= 0x5A5A5A5Au;

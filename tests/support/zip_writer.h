@@ -11,7 +11,8 @@
 namespace support {
 
 struct ZipMember {
-  enum class Method { kStore = 0, kShrink = 1, kImplode = 6, kDeflate = 8 };
+  // Deflate64 is written as stored deflate blocks, which read the same in both.
+  enum class Method { kStore = 0, kShrink = 1, kImplode = 6, kDeflate = 8, kDeflate64 = 9 };
   std::string name;
   std::string data;
   Method method = Method::kStore;
@@ -29,7 +30,7 @@ std::string zip_archive(const std::vector<ZipMember>& members);
 // The compressed forms, for tests of their own.
 std::string shrink_literal(const std::string& data);
 std::string implode_literal(const std::string& data);
-std::string deflate_raw(const std::string& data);
+std::string deflate_raw(const std::string& data, int level = 9);
 
 // A member whose raw deflate stream inflates to `size` zero bytes (a literal
 // zero, then copies of 258 bytes at distance 1): a few MB for gigabytes.
