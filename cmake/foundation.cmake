@@ -27,7 +27,7 @@ if(ROTULIX_TESTS)
   target_include_directories(rotulix_foundation_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(rotulix_foundation_test_support PUBLIC rotulix_foundation GTest::gtest)
 
-  foreach(name text errors trap_model command_line files run_command run_end)
+  foreach(name text errors trap_model command_line files run_command run_end host_failure)
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/unit/${name}_test.cc)
       continue()
     endif()
