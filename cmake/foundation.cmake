@@ -39,4 +39,11 @@ if(ROTULIX_TESTS)
   # No file under src/ outside src/host/ includes a system header.
   add_test(NAME layers.no_system_headers_outside_host
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh ${PROJECT_SOURCE_DIR}/src)
+  # ... and the check itself refuses a tree that does.
+  add_test(NAME layers.check_refuses_a_system_header_in_base
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh
+                   ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
+  set_tests_properties(layers.check_refuses_a_system_header_in_base PROPERTIES
+    PASS_REGULAR_EXPRESSION "base/reaches_system.cc: includes <unistd.h>"
+    FAIL_REGULAR_EXPRESSION "allowed.cc")
 endif()
