@@ -1,0 +1,210 @@
+// Archive names drawn from every byte a Linux file name may hold reach the
+// extractor through the real /bin/sh unchanged, each as one argument, and
+// nothing else runs: no command substitution, redirection, pipe, chaining,
+// variable or wildcard in a name may act. Checked twice: through the file
+// module's RunCommand with the name protected as the archive dispatch does,
+// and through a whole run of the built program with COMSPEC unset, where
+// the names come from the list file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "host/posix_file_system.h"
+#include "host/posix_processes.h"
+#include "support/private_tree.h"
+#include "support/recording_console_link.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using support::StandInCall;
+
+struct Extractor {
+  const char* program;
+  const char* prefix;  // the command prefix of the extractor table
+  const char* ext;     // a spelling of its type after the first dot
+  std::vector<std::string> args_before;
+};
+
+const Extractor kExtractors[] = {{"pkunzip", "pkunzip ", "zip", {}},
+                                 {"unrar", "unrar x ", "RaR", {"x"}},
+                                 {"arj", "arj e ", "ARJ", {"e"}}};
+
+// Pieces that would do something if the shell saw them unprotected: each
+// would make the file CANARY in the archive directory, or run or expand.
+const char* const kFragments[] = {
+    "$(touch CANARY)", "`touch CANARY`", ";touch CANARY", "&touch CANARY&", "|touch CANARY",
+    ">CANARY", "<CANARY", "';touch CANARY;'", "\";touch CANARY;\"", "\\'$(touch CANARY)\\'",
+    "${IFS}", "$HOME", "$0", "$$", "$1", "*", "?", "[a-z]", "~", "{a,b}", "#", "!!", "\\",
+    "'", "\"", "'\\''", "\\\n", " ", "\t", "\n", "-", "--", "=", "%", "^", "(", ")", "&&", "||",
+};
+
+// A name of `length` bytes or so: pieces and bytes from the whole range a
+// file name may hold (no NUL, no '/'), then the first dot and the type,
+// then anything again. When the name must travel in a list file it can
+// carry no CR and no 0x1A, and cannot end in LF (the CR LF after it would
+// then be ordinary bytes).
+std::string make_name(std::mt19937& rng, const Extractor& x, bool list_file) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static int next_byte = 0;
+  auto piece = [&](bool dots_allowed) {
+    std::string s;
+    switch (pick(5)) {
+      case 4: s = std::string(1, static_cast<char>(next_byte++ % 255 + 1)); break;
+      case 0: s = kFragments[pick(std::size(kFragments))]; break;
+      case 1: s = std::string(1, static_cast<char>(0x80 + pick(128))); break;
+      case 2: s = std::string(1, static_cast<char>(1 + pick(31))); break;
+      default: s = std::string(1, static_cast<char>(0x20 + pick(0x60))); break;
+    }
+    std::string out;
+    for (char c : s) {
+      if (c == '/' || (!dots_allowed && c == '.')) continue;
+      if (list_file && (c == '\r' || c == '\x1a')) continue;
+      out += c;
+    }
+    return out;
+  };
+  std::string name = pick(4) == 0 ? "-" : "";
+  for (int i = pick(6); i >= 0; --i) name += piece(false);
+  name += std::string(".") + x.ext;
+  for (int i = pick(4); i > 0; --i) name += piece(true);
+  if (list_file) {
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+  }
+  return name;
+}
+
+struct Case {
+  const Extractor* x;
+  std::string name;
+};
+
+// The longest the protected name can be: quoted, each ' written as 4 bytes.
+std::size_t longest_command(const Extractor& x, const std::string& name) {
+  std::size_t quotes = 0;
+  for (char c : name) quotes += c == '\'';
+  return std::string(x.prefix).size() + name.size() + 2 + 3 * quotes + std::string(" file_id.diz").size();
+}
+
+std::vector<Case> make_cases(unsigned seed, int count, bool list_file) {
+  std::mt19937 rng(seed);
+  std::vector<Case> cases;
+  while (static_cast<int>(cases.size()) < count) {
+    const Extractor& x = kExtractors[rng() % 3];
+    std::string name = make_name(rng, x, list_file);
+    if (longest_command(x, name) > base::kMaxCommandLineLength) continue;
+    cases.push_back({&x, std::move(name)});
+  }
+  return cases;
+}
+
+std::vector<StandInCall> expected_calls(const std::vector<Case>& cases) {
+  std::vector<StandInCall> want;
+  for (const Case& c : cases) {
+    StandInCall call{c.x->program, c.x->args_before};
+    call.args.push_back(c.name);
+    call.args.push_back("file_id.diz");
+    want.push_back(std::move(call));
+  }
+  return want;
+}
+
+// Every byte from 1 to 255 except '/' appears in some name.
+void expect_every_byte_used(const std::vector<Case>& cases, bool list_file) {
+  bool seen[256] = {};
+  for (const Case& c : cases)
+    for (unsigned char b : c.name) seen[b] = true;
+  for (int b = 1; b < 256; ++b) {
+    if (b == '/' || (list_file && (b == '\r' || b == 0x1a))) continue;
+    EXPECT_TRUE(seen[b]) << "no name holds the byte " << b;
+  }
+}
+
+// The real processes, but with the private tree's stand-ins as the tool
+// directory and an environment without COMSPEC.
+class TreeProcesses : public host::PosixProcesses {
+ public:
+  explicit TreeProcesses(std::string tools) : tools_(std::move(tools)) {}
+  std::vector<std::string> environment() override { return {"PATH=/usr/bin:/bin", "LANG=C"}; }
+  std::optional<std::string> tool_directory() override { return tools_; }
+  std::optional<std::string> executable_directory() override { return std::nullopt; }
+
+ private:
+  std::string tools_;
+};
+
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
+    if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+  }
+  ~CurrentDirectory() {
+    if (::chdir(saved_) != 0) ADD_FAILURE() << "chdir back";
+    free(saved_);
+  }
+
+ private:
+  char* saved_;
+};
+
+TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
+  support::PrivateTree tree;
+  const std::vector<Case> cases = make_cases(7, 300, /*list_file=*/false);
+  expect_every_byte_used(cases, false);
+
+  host::PosixFileSystem fs;
+  TreeProcesses processes(tree.root() + "/bin/libexec/rotulix");
+  support::RecordingConsoleLink console;
+  base::Files files(fs, processes, console);
+  {
+    CurrentDirectory in(tree.arcs());
+    for (const Case& c : cases) files.run_command(c.x->prefix + files.protect_word(c.name) + " file_id.diz");
+  }
+  const std::vector<StandInCall> got = tree.calls();
+  const std::vector<StandInCall> want = expected_calls(cases);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(cases[i].name));
+    EXPECT_EQ(got[i], want[i]);
+  }
+  EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{}) << "something else ran";
+}
+
+TEST(HostileNames, EveryListedNameReachesTheExtractorUnchangedInAWholeRun) {
+  support::PrivateTree tree;
+  const std::vector<Case> cases = make_cases(11, 250, /*list_file=*/true);
+  expect_every_byte_used(cases, true);
+  std::string list, listing;
+  for (const Case& c : cases) {
+    list += c.name + "\r\n";
+    listing += c.name + " Sin descripci\xA2n\r\n";
+  }
+  tree.set_list(list);
+
+  support::RunOptions o;
+  o.cwd = tree.root();
+  o.env = tree.env();
+  o.input = tree.arcs() + "\r";
+  o.deadline = std::chrono::seconds(120);
+  const support::RunResult r = support::run_program({tree.rotulix()}, o);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Gracias por usar Rotulix"), std::string::npos) << r.out;
+
+  const std::vector<StandInCall> got = tree.calls();
+  const std::vector<StandInCall> want = expected_calls(cases);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(cases[i].name));
+    EXPECT_EQ(got[i], want[i]);
+  }
+  EXPECT_TRUE(support::read_file(tree.arcs() + "/listabbs.txt") == listing);
+  EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{"listabbs.txt"})
+      << "something else ran";
+}
+
+}  // namespace
