@@ -493,6 +493,33 @@ TEST(RedirectedRun, DescriptionThatCannotBeOpenedEndsTheRunWithCode52) {
             (std::vector<std::string>{"file_id.diz", "listabbs.txt", "listazip.dat"}));
 }
 
+TEST(RedirectedRun, OverlongDescriptionLineEndsTheRunKeepingEarlierLines) {
+  ListingFixture f;
+  f.set_list_file("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  f.set_description("A.ZIP", "fine");
+  f.set_description("B.ZIP", std::string(32768, 'x'));  // one byte past the longest text
+  f.set_description("C.ZIP", "never");
+  const RunResult r = f.run(f.archive_dir() + "\r");
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
+                          report("Illegal function call", listing::steps::kReadDescriptionLine));
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP fine \r\n");
+  EXPECT_EQ(f.extractor_calls().size(), 2u);
+  // The run ended inside the reader: its deletion never came.
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()),
+            (std::vector<std::string>{"file_id.diz", "listabbs.txt", "listazip.dat"}));
+}
+
+TEST(RedirectedRun, LongestDescriptionLineIsRead) {
+  ListingFixture f;
+  f.set_list_file("B.ZIP\r\n");
+  f.set_description("B.ZIP", std::string(32767, 'x') + "\r\nmore\r\n");
+  const RunResult r = f.run(f.archive_dir() + "\r");
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) + kClosing);
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "B.ZIP " + std::string(1000, 'x') + "\r\n");
+}
+
 TEST(RedirectedRun, EndSignalDuringAnExtractorKeepsTheListingAndRemovesTheDescription) {
   ListingFixture f;
   f.set_list_file("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
