@@ -262,6 +262,7 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
       {"shrink", {old("FILE_ID.DIZ", ZipMember::Method::kShrink, desc)}, "file_id.diz"},
       {"implode", {old("DOCS/File_Id.Diz", ZipMember::Method::kImplode, desc)}, "file_id.diz"},
       {"deflate64", {old("FILE_ID.DIZ", ZipMember::Method::kDeflate64, desc)}, "file_id.diz"},
+      {"code page 437 folder name", {old("M\xE9SICA/FILE_ID.DIZ", ZipMember::Method::kShrink, desc)}, "file_id.diz"},
       // Decoys that the name would match as an unzip pattern.
       {"pattern characters",
        {old("A1x.DIZ", ZipMember::Method::kShrink, "decoy"),

@@ -67,6 +67,7 @@ TEST(UnzipLiteral, EscapesEveryPatternCharacterAndALeadingDash) {
       {"back\\slash", "back\\\\slash"},
       {"-x", "\\-x"},
       {"a-b", "a-b"},
+      {"M\xE9SICA/FILE_ID.DIZ", "M?SICA/FILE_ID.DIZ"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

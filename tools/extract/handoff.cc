@@ -59,6 +59,12 @@ std::string unzip_literal(const std::string& name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
+    // unzip turns the bytes above 0x7F of a DOS-made name into another code
+    // page before it matches: each such byte matches as any one byte.
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out += '?';
+      continue;
+    }
     if (c == '\\' || c == '[' || c == ']' || c == '*' || c == '?' || (i == 0 && c == '-')) {
       out += '\\';
     }
@@ -79,11 +85,14 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("UNZIP=") || entry.starts_with("UNZIPOPT=") ||
-        entry.starts_with("ARJ_SW=")) {
+        entry.starts_with("ARJ_SW=") || entry.starts_with("LC_ALL=")) {
       continue;
     }
     env.push_back(*e);
   }
+  // Names are bytes: a pattern's "?" is one byte, whatever the locale.
+  static char c_locale[] = "LC_ALL=C";
+  env.push_back(c_locale);
   env.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {

@@ -31,7 +31,9 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
 
 // A member name as an unzip pattern matching exactly that name: a backslash
 // before each of \ [ ] * ? and before a leading dash, which unzip would
-// otherwise take for an option.
+// otherwise take for an option; "?" for each byte above 0x7F, which unzip
+// converts before matching (the caller checks the size of what comes back,
+// so a pattern that catches two members fails instead of mixing them).
 std::string unzip_literal(const std::string& name);
 
 }  // namespace extract
