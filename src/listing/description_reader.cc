@@ -7,7 +7,7 @@
 namespace listing {
 
 void read_description(Services& s, std::string_view archive_name) {
-  // 1. Opening, under DizTrap: a missing file sets the flag; any other
+  // The opening, under DizTrap: a missing file sets the flag; any other
   //    failure leaves it clear, and the end-of-file test below then fails.
   s.traps.arm_trap(diz_trap(s));
   s.traps.step(steps::kOpenDescription,
@@ -15,7 +15,7 @@ void read_description(Services& s, std::string_view archive_name) {
   s.traps.disarm_trap();
 
   if (!s.state.description_missing) {
-    // 2. Collecting, stopped at once when the limit is passed.
+    // Collecting, stopped at once when the limit is passed.
     DescriptionCollector collector;
     while (!collector.full()) {
       bool at_end = false;
@@ -25,7 +25,7 @@ void read_description(Services& s, std::string_view archive_name) {
       s.traps.step(steps::kReadDescriptionLine, [&] { line = s.files.read_line(kDescriptionFile); });
       s.traps.step(steps::kCollectLine, [&] { collector.add_line(line); });
     }
-    // 3. Shrinking, 4. the listing line.
+    // Runs of blanks shrunk, then the listing line.
     base::Text description;
     s.traps.step(steps::kShrinkDescription, [&] { description = collector.description(); });
     s.traps.step(steps::kWriteListingLine, [&] {
@@ -33,22 +33,21 @@ void read_description(Services& s, std::string_view archive_name) {
                          base::text_concat(base::text_concat(archive_name, " "), description));
     });
   } else {
-    // 5. The listing line of an archive without a description.
+    // The listing line of an archive without a description.
     s.traps.step(steps::kWriteMissingLine, [&] {
       s.files.write_line(kListingFile, base::text_concat(archive_name, kNoDescriptionText));
     });
   }
 
-  // 6. Closing: nothing happens when the file was never opened.
+  // Closing does nothing when the file was never opened.
   s.traps.step(steps::kCloseDescription, [&] { s.files.close_file(kDescriptionFile); });
 
-  // 7. Deleting, every failure passed over.
+  // The deletion, under IgnoreTrap: every failure passed over.
   s.traps.arm_trap(ignore_trap(s));
   s.traps.step(steps::kDeleteDescription, [&] { s.files.delete_file(kDescriptionFileName); });
   s.traps.disarm_trap();
   s.state.description_pending = false;
 
-  // 8.
   s.state.description_missing = false;
 }
 

@@ -24,31 +24,32 @@ void RunDriver::main_sequence() {
   RunState& state = s_.state;
   base::TrapModel& traps = s_.traps;
 
-  // 1.
   traps.step(steps::kSetVersion, [&] { state.version = kVersionText; });
 
-  // 2.
+  // The archive directory, asked for on a cleared screen.
   traps.step(steps::kClearScreen, [&] { s_.console.clear_screen(); });
   traps.step(steps::kAskDirectory, [&] { state.archive_directory = s_.console.ask_reply(kDirectoryPrompt); });
 
-  // 3. A retry runs the body again, which reads the directory DirTrap set.
+  // Into the archive directory, under DirTrap. A retry runs the body again,
+  // which reads the directory that DirTrap's dialogue set.
   traps.arm_trap(dir_trap(s_));
   traps.step(steps::kChangeDirectory, [&] { s_.files.change_directory(state.archive_directory); });
   traps.disarm_trap();
 
-  // 4.
+  // The list command, with no trap armed.
   traps.step(steps::kRunListCommand, [&] { s_.files.run_command(kListCommand); });
 
-  // 5.
+  // The list file, under ListTrap: when it cannot be opened, ListTrap
+  // says so and resumes at Finish.
   traps.arm_trap(list_trap(s_));
   traps.step(steps::kOpenListFile, [&] { s_.files.open_file(kListFileName, kListFile, base::FileMode::kRead); });
   traps.disarm_trap();
 
-  // 6.
+  // The listing file, created when missing, with no trap armed.
   traps.step(steps::kOpenListingFile,
              [&] { s_.files.open_file(kListingFileName, kListingFile, base::FileMode::kAppend); });
 
-  // 7.
+  // Every name of the list file, in file order.
   for (;;) {
     if (check_end_signal_) check_end_signal_();
     bool at_end = false;
