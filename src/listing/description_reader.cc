@@ -8,7 +8,7 @@ namespace listing {
 
 void read_description(Services& s, std::string_view archive_name) {
   // The opening, under DizTrap: a missing file sets the flag; any other
-  //    failure leaves it clear, and the end-of-file test below then fails.
+  // failure leaves it clear, and the end-of-file test below then fails.
   s.traps.arm_trap(diz_trap(s));
   s.traps.step(steps::kOpenDescription,
                [&] { s.files.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead); });
