@@ -213,11 +213,13 @@ def preflight_shell_path(setup, runner):
     runner.run_rotulix(d, env=env)
     with open(seen) as f:
         got = f.read()
-    prefix = got[: len(got) - len(env["PATH"])] if got.endswith(env["PATH"]) else None
-    if prefix is None:
-        raise BenchError("Rotulix's shell got PATH=%r, not the outer PATH with a prefix" % got)
-    setup.shell_path = prefix + setup.outer_path
-    return prefix
+    outer = env["PATH"]
+    at = got.find(outer)
+    if at < 0:
+        raise BenchError("Rotulix's shell got PATH=%r, which does not hold the outer PATH" % got)
+    prefix, suffix = got[:at], got[at + len(outer):]
+    setup.shell_path = prefix + setup.outer_path + suffix
+    return prefix, suffix
 
 
 def measure_directory(runner, setup, n, runs, seed, log):
@@ -444,7 +446,7 @@ def profile(runner, setup, sizes, seed, log):
             f.write(rep.stdout)
         log("  perf, Rotulix alone at N=%d (task-clock samples by library and function; %s):" % (n, path))
         for line in [x for x in rep.stdout.splitlines() if x.strip() and not x.startswith("#")][:20]:
-            log("    " + line.strip())
+            log("    " + " ".join(w for w in line.split() if w != "-"))
     else:
         log("  (perf missing: apt-get install linux-perf, for the profile)")
     if shutil.which("valgrind"):
@@ -459,7 +461,7 @@ def profile(runner, setup, sizes, seed, log):
         lines = rep.stdout.splitlines()
         start = next((i for i, x in enumerate(lines) if "file:function" in x), 0)
         for line in lines[start:start + 22]:
-            log("    " + line.rstrip())
+            log("    " + line.rstrip()[:160])
     else:
         log("  (valgrind missing: apt-get install valgrind, for instruction counts)")
     for d in dirs.values():
@@ -511,9 +513,9 @@ def main():
         log("Rotulix benchmark: %d cores (nproc), %s, Linux %s%s" %
             (m["nproc"], m["cpu"], m["kernel"], "" if a.pin is None else ", pinned to CPU %d" % a.pin))
         log("  build %s, work %s" % (setup.build, setup.work))
-        prefix = preflight_shell_path(setup, runner)
-        log("  Rotulix's shell gets PATH = %s<outer PATH>; the bare loop uses the same" % prefix)
-        results = {"machine": m, "shell_path_prefix": prefix, "pinned": a.pin}
+        prefix, suffix = preflight_shell_path(setup, runner)
+        log("  Rotulix's shell gets PATH = %s<outer PATH>%s; the bare loop's too" % (prefix, suffix))
+        results = {"machine": m, "shell_path": [prefix, suffix], "pinned": a.pin}
 
         if "dirs" in parts:
             log("\n(a) Rotulix vs (b) bare loop, %d alternating runs each, medians" % a.runs)
