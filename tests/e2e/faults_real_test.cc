@@ -1,0 +1,200 @@
+// Faults met for real by the built program, where the machine can make
+// them: a file system that fills up while the listing is written, a read
+// that the system answers with EIO, a listing file that is read-only, a
+// description file locked by another process, no list command on the
+// PATH, a terminal that never answers the cursor query. Each run must end
+// the way its failure is reported, keep every line the disk took, and
+// never hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "listing/steps.h"
+#include "support/private_tree.h"
+#include "support/pty_screen.h"
+#include "support/run_report.h"
+#include "support/tool_run.h"
+
+namespace {
+
+namespace steps = listing::steps;
+using support::answered_prompt;
+using support::untrapped_report;
+
+support::RunResult run_rotulix(const support::PrivateTree& tree, std::vector<std::string> extra_env = {}) {
+  support::RunOptions o;
+  o.cwd = tree.root();
+  o.env = tree.env();
+  o.env.insert(o.env.end(), extra_env.begin(), extra_env.end());
+  o.input = tree.arcs() + "\r";
+  o.deadline = std::chrono::seconds(60);
+  return support::run_program({tree.rotulix()}, o);
+}
+
+std::string numbered_list(int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) list += "A" + std::to_string(1000 + i) + ".ZIP\r\n";
+  return list;
+}
+
+// A tmpfs of `bytes` mounted on a fresh directory, unmounted at the end.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& dir, std::size_t bytes) : dir_(dir) {
+    ::mkdir(dir.c_str(), 0755);
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
+  support::PrivateTree tree;
+  constexpr std::size_t kCapacity = 16 * 1024;
+  SmallFileSystem small(tree.root() + "/small", kCapacity);
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << small.error();
+  // Only the listing lives on the small file system: the list file and the
+  // descriptions stay on the large one, so that the listing alone fills it.
+  support::write_file(tree.root() + "/small/listing.txt", "");
+  ASSERT_EQ(::symlink((tree.root() + "/small/listing.txt").c_str(), (tree.arcs() + "/listabbs.txt").c_str()), 0);
+  const int kArchives = 40;
+  tree.set_list(numbered_list(kArchives));
+  const std::string description(700, 'd');
+  tree.set_description(description + "\r\n");
+
+  const support::RunResult r = run_rotulix(tree);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  // One report: the file number was freed by the failed write, so closing
+  // the files at the end has nothing more to write and fails no more.
+  EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Disk full", steps::kWriteListingLine));
+
+  std::string whole;
+  for (int i = 0; i < kArchives; ++i) whole += "A" + std::to_string(1000 + i) + ".ZIP " + description + " \r\n";
+  const std::string kept = support::read_file(tree.root() + "/small/listing.txt");
+  EXPECT_EQ(kept.size(), kCapacity) << "the disk took every byte it had room for";
+  EXPECT_TRUE(whole.compare(0, kept.size(), kept) == 0) << "the lines kept are the lines written, in order";
+  EXPECT_LT(tree.calls().size(), static_cast<std::size_t>(kArchives)) << "the run ended at the failure";
+  EXPECT_TRUE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish did not run";
+}
+
+TEST(FaultsReal, ReadAnsweredWithEioEndsTheRunWithDeviceIoErrorKeepingEarlierLines) {
+  support::PrivateTree tree;
+  tree.set_list("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  tree.set_description("first\r\n");
+  // For B, the description is the process's own memory file: reading its
+  // first byte (an address never mapped) fails with EIO.
+  tree.set_extractor_script("if [ \"$1\" = B.ZIP ]; then rm -f file_id.diz; ln -s /proc/self/mem file_id.diz; fi\n");
+
+  const support::RunResult r = run_rotulix(tree);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Device I/O error", steps::kDescriptionAtEnd));
+  EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP first \r\n");
+  EXPECT_EQ(tree.calls().size(), 2u);
+}
+
+TEST(FaultsReal, RefusedFilesEndTheRunWithTheirReports) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const support::PrivateTree&);
+    std::string message;
+    base::Location where;
+    std::string listing;  // the listing file afterwards
+    std::size_t extractor_runs;
+  };
+  const Case kCases[] = {
+      {"read-only listing file",
+       [](const support::PrivateTree& t) {
+         support::write_file(t.arcs() + "/listabbs.txt", "old line\r\n");
+         ::chmod((t.arcs() + "/listabbs.txt").c_str(), 0444);
+       },
+       "Path/File access error", steps::kOpenListingFile, "old line\r\n", 0},
+      {"description file locked by another process (70 at the opening, then 52)",
+       [](const support::PrivateTree&) {}, "Bad file name or number", steps::kDescriptionAtEnd, "", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::PrivateTree tree;
+    tree.set_list("A.ZIP\r\nB.ZIP\r\n");
+    c.prepare(tree);
+    // The lock is this test process's: a write lock over the whole file.
+    int locked = -1;
+    if (c.extractor_runs == 1) {
+      support::write_file(tree.arcs() + "/file_id.diz", "locked description\r\n");
+      locked = ::open((tree.arcs() + "/file_id.diz").c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ASSERT_EQ(::fcntl(locked, F_SETLK, &lock), 0);
+    }
+    const support::RunResult r = run_rotulix(tree);
+    if (locked >= 0) ::close(locked);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report(c.message, c.where));
+    EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), c.listing);
+    EXPECT_EQ(tree.calls().size(), c.extractor_runs);
+    if (locked >= 0) {
+      EXPECT_EQ(support::read_file(tree.arcs() + "/file_id.diz"), "locked description\r\n")
+          << "a description the reader could not open is left alone";
+    }
+  }
+}
+
+TEST(FaultsReal, MissingListCommandMeansNoArchives) {
+  support::PrivateTree tree(/*with_list_command=*/false);
+  const support::RunResult r = run_rotulix(tree);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out.substr(0, answered_prompt(tree.arcs()).size()), answered_prompt(tree.arcs()));
+  EXPECT_NE(r.out.find("\r\nNo he encontrado ficheros .zip, .arj o .rar\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Gracias por usar Rotulix\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("listazip.bat"), std::string::npos) << "the shell names what it could not find";
+  EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{}) << "the listing is not opened";
+}
+
+TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
+  support::PrivateTree tree;
+  constexpr int kArchives = 12;
+  tree.set_list(numbered_list(kArchives));
+  tree.set_description("text\r\n");
+  support::PtyScreen screen(80, 25);
+  support::PtyScreen::Options o;
+  o.cwd = tree.root();
+  o.answer_dsr = false;
+  screen.spawn({tree.rotulix()}, tree.env(), o);
+  ASSERT_TRUE(screen.wait_for_text("Ruta ficheros comprimidos", std::chrono::seconds(5))) << screen.screen_text();
+  ASSERT_TRUE(screen.wait_for_raw(std::chrono::seconds(5)));
+  screen.type(tree.arcs() + "\r");
+  // One query at the start and one after every outside command, each given
+  // up after its short timeout.
+  ASSERT_TRUE(screen.wait_for_text("Gracias por usar Rotulix", std::chrono::seconds(20))) << screen.screen_text();
+  EXPECT_EQ(screen.wait_exit(std::chrono::seconds(5)), 0);
+  std::size_t queries = 0;
+  for (std::size_t at = 0; (at = screen.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
+  EXPECT_GE(queries, static_cast<std::size_t>(kArchives + 1));
+  EXPECT_EQ(tree.calls().size(), static_cast<std::size_t>(kArchives));
+  std::string want;
+  for (int i = 0; i < kArchives; ++i) want += "A" + std::to_string(1000 + i) + ".ZIP text \r\n";
+  EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), want);
+}
+
+}  // namespace
