@@ -25,14 +25,9 @@ void remove_pending_description(base::Files& files, const RunState& state) {
   }
 }
 
-}  // namespace
-
-ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
-  base::TrapModel traps;
-  RunState state;
-  base::RunEnds ends(files, console);
-  RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
-
+// The run, then the end it reached.
+ProgramEnd run_and_end(base::Console& console, base::Files& files, base::TrapModel& traps, RunState& state,
+                       base::RunEnds& ends, RunDriver& driver) {
   try {
     console.open_console();
     return {driver.run(), 0};
@@ -52,4 +47,22 @@ ProgramEnd run_program(base::Console& console, base::Files& files, std::function
   }
 }
 
+}  // namespace
+
+ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
+  base::TrapModel traps;
+  RunState state;
+  base::RunEnds ends(files, console);
+  RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
+  try {
+    return run_and_end(console, files, traps, state, ends, driver);
+  } catch (const base::EndSignal& signal) {
+    // Arrived while an end of the run waited at its key prompt: the files
+    // are closed by then.
+    console.close_console();
+    return {0, signal.signal};
+  }
+}
+
 }  // namespace listing
+

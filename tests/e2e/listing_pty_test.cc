@@ -2,6 +2,9 @@
 // libvterm: what the operator sees, row by row, and where the cursor is.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <termios.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -129,6 +132,22 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
   screen_.settle();
   expect_cursor(6, 1);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
+}
+
+TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {
+  const std::string n125 = std::string(101, 'B') + ".ZIP";
+  f_.set_list_file(n125 + "\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_TRUE(screen_.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(screen_.wait_for_raw());
+  screen_.send_signal(SIGTERM);
+  ASSERT_EQ(screen_.wait_exit(), 128 + SIGTERM);
+  const termios modes = screen_.modes();
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ISIG);
 }
 
 }  // namespace
