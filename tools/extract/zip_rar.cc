@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "byte_source.h"
-
 #include "handoff.h"
 #include "member_data.h"
 #include "member_match.h"
@@ -133,7 +132,8 @@ Outcome extract_zip_rar(int fd, const std::string& wanted) {
         }
         rar_walked = true;
       }
-      if (static_cast<std::size_t>(index) < rar_crcs.size()) crc = rar_crcs[static_cast<std::size_t>(index)].crc;
+      const auto at = static_cast<std::size_t>(index);
+      if (at < rar_crcs.size()) crc = rar_crcs[at].crc;
     }
     chosen = read_member(a.get(), e, name, fd, crc);
     if (m == Match::kTopLevel) return chosen;
