@@ -90,6 +90,9 @@ TEST_F(RotulixRun, HostileOrDamagedArchivesNeverPublishALinkNorWriteOutside) {
   support::write_file(at("I_DUP.ZIP"), support::zip_archive({{"FILE_ID.DIZ", "First\r\n"}, {"file_id.diz", "Second\r\n"}}));
   support::write_file(at("J_NONE.ARJ"), support::arj_archive({{"README", "no description"}}));
   support::write_file(at("K_JUNK.RAR"), "not a rar archive at all");
+  // A link left in the directory under the description's name is removed,
+  // never read through.
+  ASSERT_EQ(::symlink(secret_.c_str(), at("file_id.diz").c_str()), 0);
   const auto r = run_rotulix(ROTULIX_EXE, area_);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
