@@ -264,7 +264,13 @@ void Console::key_prompt() {
   std::this_thread::sleep_for(key_prompt_pause_);
   keyboard_->discard_typed_ahead();
   write_report(kHitAnyKey);
-  while (keyboard_->read_key().kind == KeyKind::kNone) {
+  try {
+    while (keyboard_->read_key().kind == KeyKind::kNone) {
+    }
+  } catch (const EndSignal&) {
+    // The run is ending already: an end signal from outside ends the wait
+    // like a key, so that CloseConsole still follows. The signal stays
+    // recorded for the program entry.
   }
   write_report(kCrLf);
 }

@@ -24,7 +24,9 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "base/code_page.h"
 #include "base/trap_model.h"
@@ -94,14 +96,48 @@ std::optional<base::CursorPos> take_report(std::string& bytes) {
 
 }  // namespace
 
-Terminal::Terminal(int display_fd, bool owns_fd, int keyboard_fd, bool utf8)
-    : fd_(display_fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), utf8_(utf8), decoder_(utf8) {}
+namespace {
 
-Terminal::~Terminal() {
+// The terminal taken now, given back on the ways out that run no
+// destructor: std::exit and std::terminate.
+Terminal* g_taken = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+void give_back_taken() {
+  if (g_taken != nullptr) g_taken->give_back_now();
+}
+
+[[noreturn]] void give_back_and_terminate() {
+  give_back_taken();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
+void guard_ways_out(Terminal* terminal) {
+  static const bool installed = [] {
+    std::atexit(give_back_taken);
+    g_previous_terminate = std::set_terminate(give_back_and_terminate);
+    return true;
+  }();
+  (void)installed;
+  g_taken = terminal;
+}
+
+}  // namespace
+
+void Terminal::give_back_now() noexcept {
   try {
     if (taken_) give_back(std::nullopt, true);
   } catch (...) {
   }
+}
+
+Terminal::Terminal(int display_fd, bool owns_fd, int keyboard_fd, bool utf8)
+    : fd_(display_fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), utf8_(utf8), decoder_(utf8) {}
+
+Terminal::~Terminal() {
+  give_back_now();
+  if (g_taken == this) g_taken = nullptr;
   if (owns_fd_) ::close(fd_);
 }
 
@@ -148,6 +184,7 @@ base::DisplayGeometry Terminal::open() {
   }
   raw_mode();
   taken_ = true;
+  guard_ways_out(this);
   base::DisplayGeometry geometry;
   geometry.width = width_;
   geometry.height = height_;

@@ -40,6 +40,9 @@ class Terminal : public base::Display, public base::KeySource {
   std::optional<base::CursorPos> reclaim() override;
   void close(base::CursorPos at) override;
 
+  // Gives the terminal back as found, if it is taken; never throws.
+  void give_back_now() noexcept;
+
   // KeySource.
   base::Key read_key() override;
   void discard_typed_ahead() override;

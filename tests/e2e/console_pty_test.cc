@@ -205,6 +205,27 @@ TEST(ConsolePty, EndSignalGivesTerminalBack) {
   }
 }
 
+TEST(ConsolePty, EndSignalDuringKeyPromptEndsTheWait) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("\x1c");  // Ctrl+\ stands for Ctrl+Break
+  ASSERT_TRUE(p.screen.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(p.screen.wait_for_raw());
+  p.screen.send_signal(SIGTERM);
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.row_text(1), prompt_row("*Break*"));
+  EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
+}
+
+TEST(ConsolePty, UncaughtFailureStillGivesTerminalBack) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("crash\r");
+  EXPECT_EQ(p.screen.wait_exit(), 128 + SIGABRT);
+  EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
+  EXPECT_TRUE(p.screen.cursor_visible());
+}
+
 TEST(ConsolePty, RedirectedOutputKeepsEchoOnTheTerminal) {
   char path[] = "/tmp/console_out_XXXXXX";
   const int fd = ::mkstemp(path);

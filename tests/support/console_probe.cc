@@ -6,6 +6,7 @@
 //   text X      ShowText of X
 //   run CMD     CMD through /bin/sh between ReleaseConsole and ReclaimConsole
 //   fail        the untrapped-error report, the key prompt, CloseConsole
+//   crash       an exception that nothing catches (std::terminate)
 // Anything else is shown back as "<reply>". An empty reply ends the run
 // normally; a break gives the key prompt; an end signal ends by the signal.
 #include <cstdlib>
@@ -40,6 +41,8 @@ int run(base::Console& console) {
         const int ignored = std::system(reply.substr(4).c_str());
         (void)ignored;
         console.reclaim_console();
+      } else if (reply == "crash") {
+        throw 1;
       } else if (reply == "fail") {
         console.write_report("\r\nDisk full in line 0 of module ROTULX10 at address 0000:0000\r\n");
         console.key_prompt();
