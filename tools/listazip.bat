@@ -30,5 +30,5 @@ grep -zaP '[\r\n\x1a]' "$found" |
 # uploaded link named listazip.dat is replaced, never followed.
 list=$(mktemp ./listazip.dat.XXXXXX) || exit 1
 grep -zavP '[\r\n\x1a]' "$found" | sort -z | tr '\0' '\n' | sed "s/\$/$cr/" >"$list" || exit 1
-chmod 644 "$list" && mv -f "$list" listazip.dat || exit 1
+chmod 644 "$list" && mv -fT "$list" listazip.dat || exit 1
 list=""
