@@ -1,0 +1,121 @@
+// Ends from outside: SIGTERM, SIGHUP and SIGINT sent by another process to
+// Rotulix running on a terminal, while it goes through the names of a long
+// list file and while an extractor runs. Each must end the run by that
+// signal with every listing line completed before it in the file, no
+// "file_id.diz" of Rotulix's own left behind, the extractor ended too, and
+// the terminal given back in the modes it had.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+
+#include "support/private_tree.h"
+#include "support/pty_screen.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool same_modes(const termios& a, const termios& b) {
+  constexpr tcflag_t kLocal = ECHO | ECHOE | ICANON | ISIG | IEXTEN;
+  constexpr tcflag_t kInput = ICRNL | IXON | INLCR | IGNCR;
+  return (a.c_lflag & kLocal) == (b.c_lflag & kLocal) && (a.c_iflag & kInput) == (b.c_iflag & kInput) &&
+         (a.c_oflag & OPOST) == (b.c_oflag & OPOST) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+// Running or sleeping: neither gone nor a zombie waiting for its reaper.
+bool process_alive(pid_t pid) {
+  const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
+  const char state = stat[paren + 2];
+  return state != 'Z' && state != 'X';
+}
+
+const char* signal_name(int s) {
+  return s == SIGTERM ? "SIGTERM" : s == SIGHUP ? "SIGHUP" : s == SIGINT ? "SIGINT" : "?";
+}
+
+class EndSignal : public testing::Test {
+ protected:
+  // Starts Rotulix on the terminal and answers the prompt.
+  void start(support::PrivateTree& tree, support::PtyScreen& screen) {
+    support::PtyScreen::Options o;
+    o.cwd = tree.root();
+    screen.spawn({tree.rotulix()}, tree.env(), o);
+    ASSERT_TRUE(screen.wait_for_text("Ruta ficheros comprimidos")) << screen.screen_text();
+    ASSERT_TRUE(screen.wait_for_raw());
+    screen.type(tree.arcs() + "\r");
+  }
+
+  // Polls the tree (and keeps the terminal read) until cond holds.
+  bool wait_until(support::PtyScreen& screen, const std::function<bool()>& cond) {
+    return screen.wait_for([&](const support::PtyScreen&) { return cond(); }, 30s);
+  }
+
+  void expect_ended_in_order(support::PtyScreen& screen, const support::PrivateTree& tree, int signal,
+                             const std::string& listing) {
+    EXPECT_EQ(screen.wait_exit(20s), 128 + signal) << "ended by the signal itself";
+    EXPECT_TRUE(same_modes(screen.modes(), screen.initial_modes())) << "terminal modes given back";
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), listing);
+    EXPECT_FALSE(support::exists(tree.arcs() + "/file_id.diz"));
+  }
+};
+
+TEST_F(EndSignal, DuringTheNameLoopKeepsTheLinesWritten) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal_name(signal));
+    support::PrivateTree tree;
+    // After the first archive come millions of names that are passed over,
+    // which keep the name loop busy for a good while; B is never reached.
+    std::string list = "Z.ZIP\r\n";
+    list.reserve(16 << 20);
+    for (int i = 0; i < 5'000'000; ++i) list += "R\r\n";
+    list += "B.ZIP\r\n";
+    tree.set_list(list);
+    tree.set_description("zeta\r\n");
+    support::PtyScreen screen(80, 25);
+    start(tree, screen);
+    // The first archive is done once its description is deleted.
+    ASSERT_TRUE(wait_until(screen, [&] {
+      return tree.calls().size() == 1 && !support::exists(tree.arcs() + "/file_id.diz");
+    }));
+    screen.send_signal(signal);
+    expect_ended_in_order(screen, tree, signal, "Z.ZIP zeta \r\n");
+    EXPECT_EQ(tree.calls().size(), 1u) << "the signal came during the name loop";
+    EXPECT_TRUE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish does not run";
+  }
+}
+
+TEST_F(EndSignal, DuringAnExtractorEndsItAndRemovesItsDescription) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_name(signal));
+    support::PrivateTree tree;
+    tree.set_list("Z.ZIP\r\nA.ZIP\r\nB.ZIP\r\n");
+    tree.set_description("some text\r\n");
+    // A's extractor has written its description, says so, and sleeps
+    // until it is ended. Told to end by SIGTERM, it ignores the hangup that
+    // the terminal gives its processes once Rotulix has gone: so only being
+    // told by Rotulix ends it.
+    tree.set_extractor_script(std::string(signal == SIGTERM ? "trap '' HUP\n" : "") +
+                              "if [ \"$1\" = A.ZIP ]; then echo $$ > '" + tree.ctl("pid") +
+                              "'; exec sleep 600; fi\n");
+    support::PtyScreen screen(80, 25);
+    start(tree, screen);
+    ASSERT_TRUE(wait_until(screen, [&] { return support::read_file(tree.ctl("pid")).size() > 1; }));
+    const pid_t extractor = std::stoi(support::read_file(tree.ctl("pid")));
+    ASSERT_TRUE(support::exists(tree.arcs() + "/file_id.diz"));
+    screen.send_signal(signal);
+    expect_ended_in_order(screen, tree, signal, "Z.ZIP some text \r\n");
+    EXPECT_EQ(tree.calls().size(), 2u);
+    EXPECT_TRUE(screen.wait_for([&](const support::PtyScreen&) { return !process_alive(extractor); }, 5s))
+        << "the extractor, a child of the shell, was ended too";
+    if (process_alive(extractor)) ::kill(extractor, SIGKILL);
+  }
+}
+
+}  // namespace
