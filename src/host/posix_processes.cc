@@ -169,8 +169,13 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
     if (int signal = pending_termination()) {
-      // Told to end: the command is told too, and waited for.
-      ::kill(pid, signal);
+      // Told to end: the command is told too, and waited for. /bin/sh runs
+      // the command as a child of its own, which a signal to the shell alone
+      // would leave running; when Rotulix leads its process group (a job of
+      // a shell, a session of its own) the whole group is told, Rotulix
+      // included, whose handler only records the signal once more.
+      if (::getpgrp() == ::getpid()) ::kill(0, signal);
+      else ::kill(pid, signal);
       wait_for(pid);
       end.end_signal = signal;
       break;
