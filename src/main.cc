@@ -28,11 +28,14 @@ int main() {
   const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {
     if (const int signal = host::pending_end_signal()) throw base::EndSignal{signal};
   });
-  if (end.signal != 0) {
-    // The terminal goes back before the process ends by the signal.
+  // A signal that ended the run, or one that arrived while the run was
+  // already ending (the key prompt's wait ends on it): the process ends by
+  // it, the terminal given back first, so that the parent sees why.
+  const int signal = end.signal != 0 ? end.signal : host::pending_end_signal();
+  if (signal != 0) {
     host_files.reset();
     console.reset();
-    host::die_by_signal(end.signal);
+    host::die_by_signal(signal);
   }
   return end.status;
 }
