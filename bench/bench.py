@@ -160,11 +160,12 @@ class Runner:
         with open(out + ".out", "rb") as f:
             if CLOSING_TEXT not in f.read():
                 raise BenchError("rotulix did not reach its closing screen; see %s.out" % out)
-        kb = None
+        probe = None
         if rss:
             with open(rss_file) as f:
-                kb = int(f.read())
-        return wall, cpu, kb
+                kb, user_us, sys_us = (int(x) for x in f.read().split())
+            probe = {"rss_kb": kb, "own_cpu": (user_us + sys_us) / 1e6}
+        return wall, cpu, probe
 
     def run_bare(self, directory):
         clean(directory)
@@ -233,21 +234,23 @@ def measure_directory(runner, setup, n, runs, seed, log):
     runner.run_rotulix(directory)
     check_listing(directory, manifest)
     runner.run_bare(directory)
-    a, b, a_cpu, b_cpu = [], [], [], []
+    a, b, a_cpu, b_cpu, own_cpu, rss = [], [], [], [], [], []
     for r in range(runs):
         order = ("a", "b") if r % 2 == 0 else ("b", "a")
         for side in order:
             if side == "a":
-                wall, cpu, _ = runner.run_rotulix(directory)
+                # The probe costs one small library load per run.
+                wall, cpu, probe = runner.run_rotulix(directory, rss=True)
                 check_listing(directory, manifest)
                 a.append(wall)
                 a_cpu.append(cpu)
+                own_cpu.append(probe["own_cpu"])
+                rss.append(probe["rss_kb"])
             else:
                 wall, cpu = runner.run_bare(directory)
                 b.append(wall)
                 b_cpu.append(cpu)
         log("    run %d: a %s  b %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1])))
-    _, _, kb = runner.run_rotulix(directory, rss=True)
     clean(directory)
     # Runs r of a and b stand side by side in time: the median of their
     # ratios cancels a slow drift of the machine (other load) that the
@@ -259,7 +262,8 @@ def measure_directory(runner, setup, n, runs, seed, log):
             "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu),
             "ratio": median(a) / median(b), "per_archive": median(a) / n,
             "bare_per_archive": median(b) / n,
-            "own_per_archive": (median(a) - median(b)) / n, "rss_kb": kb}
+            "own_per_archive": (median(a) - median(b)) / n,
+            "own_cpu": own_cpu, "own_cpu_per_archive": median(own_cpu) / n, "rss_kb": max(rss)}
 
 
 def measure_names_only(runner, setup, n, runs):
@@ -277,7 +281,8 @@ def measure_names_only(runner, setup, n, runs):
     env = dict(setup.env_rotulix, PATH=b + ":" + setup.outer_path)
     walls, kbs = [], []
     for _ in range(runs):
-        wall, _, kb = runner.run_rotulix(directory, env=env, rss=True)
+        wall, _, probe = runner.run_rotulix(directory, env=env, rss=True)
+        kb = probe["rss_kb"]
         with open(os.path.join(directory, "listabbs.txt"), "rb") as f:
             if f.read():
                 raise BenchError("names-only run wrote listing lines")
@@ -406,8 +411,9 @@ def syscall_counts(path):
 def profile(runner, setup, sizes, seed, log):
     """Where Rotulix's own time goes: its system calls per archive at each
     size (strace -c, Rotulix alone), then, at the largest size, a perf
-    profile of Rotulix alone (task-clock, --no-inherit) and its instruction
-    counts by function (callgrind). Reports go to WORK/profile-*."""
+    profile of Rotulix alone (task-clock, --no-inherit); at the smallest,
+    its instruction counts by function (callgrind). Reports go to
+    WORK/profile-*."""
     dirs = {}
     for n in sizes:
         d = os.path.join(setup.work, "archives-%d" % n)
@@ -449,6 +455,8 @@ def profile(runner, setup, sizes, seed, log):
             log("    " + " ".join(w for w in line.split() if w != "-"))
     else:
         log("  (perf missing: apt-get install linux-perf, for the profile)")
+    # callgrind slows Rotulix's own work some fifty times: the smallest size.
+    n, d = min(dirs.items())
     if shutil.which("valgrind"):
         data = os.path.join(setup.work, "profile-callgrind-%d.out" % n)
         runner.run_rotulix(d, wrap=("valgrind", "-q", "--tool=callgrind", "--trace-children=no",
@@ -553,17 +561,17 @@ def report(r, log):
     log("\n== Figures (%d cores) ==" % r["machine"]["nproc"])
     dirs = r.get("dirs", [])
     if dirs:
-        log("%8s %11s %11s %6s %8s %13s %13s %13s %9s %9s" %
-            ("N", "a median", "b median", "a/b", "pairs", "a per arch.", "b per arch.",
-             "a-b per arch.", "a CPU", "peak RSS"))
+        log("%7s %10s %10s %6s %6s %11s %11s %11s %12s %9s" %
+            ("N", "a median", "b median", "a/b", "pairs", "a/archive", "b/archive",
+             "a-b/archive", "own CPU/arch", "peak RSS"))
         for d in dirs:
-            log("%8d %11s %11s %6.3f %8.3f %13s %13s %13s %9s %9s" %
+            log("%7d %10s %10s %6.3f %6.3f %11s %11s %11s %12s %9s" %
                 (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"], d["pair_ratio"],
                  fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
-                 fmt_ms(d["own_per_archive"]), fmt_s(d["a_cpu_median"]),
+                 fmt_ms(d["own_per_archive"]), fmt_ms(d["own_cpu_per_archive"]),
                  "%.2f MiB" % (d["rss_kb"] / 1024.0)))
         log("  (a/b: ratio of the medians; pairs: median of the ratios of runs side by side;"
-            " a CPU: user+system of Rotulix and all it started)")
+            " own CPU: user+system time of the Rotulix process alone)")
         big = max(dirs, key=lambda d: d["n"])
         small = min(dirs, key=lambda d: d["n"])
         verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO),
@@ -571,9 +579,11 @@ def report(r, log):
         if big is not small:
             growth = big["per_archive"] / small["per_archive"] - 1
             bare_growth = big["bare_per_archive"] / small["bare_per_archive"] - 1
+            own_growth = big["own_cpu_per_archive"] / small["own_cpu_per_archive"] - 1
             verdicts.append(("time per archive at N=%d within %d%% of N=%d"
                              % (big["n"], MAX_GROWTH * 100, small["n"]),
-                             "%+.1f%% (bare loop %+.1f%%)" % (growth * 100, bare_growth * 100),
+                             "%+.1f%% (bare loop %+.1f%%; Rotulix's own CPU %+.1f%%)"
+                             % (growth * 100, bare_growth * 100, own_growth * 100),
                              abs(growth) <= MAX_GROWTH))
     names = r.get("names", [])
     if names:

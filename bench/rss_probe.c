@@ -1,6 +1,7 @@
 /* Preloaded into the program under measurement alone: when that process
- * ends it writes its own peak resident set size (VmHWM, in kB) into the file
- * named by ROTULIX_BENCH_RSS_FILE. Both variables are taken out of the
+ * ends it writes its own peak resident set size (VmHWM, in kB) and its own
+ * user and system CPU time (microseconds, the commands it started not
+ * included) into the file named by ROTULIX_BENCH_RSS_FILE, on one line. Both variables are taken out of the
  * environment at start, so the commands the program starts run unprobed and
  * unchanged. VmHWM belongs to the process's own memory map since its exec,
  * unlike ru_maxrss, which a parent started through vfork leaks into. */
@@ -9,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,8 +29,12 @@ static void record(void) {
   const char *hwm = strstr(status, "VmHWM:");
   if (!hwm) return;
   long kb = strtol(hwm + 6, NULL, 10);
-  char line[64];
-  int len = snprintf(line, sizeof line, "%ld\n", kb);
+  struct rusage self;
+  if (getrusage(RUSAGE_SELF, &self) != 0) return;
+  char line[96];
+  int len = snprintf(line, sizeof line, "%ld %ld %ld\n", kb,
+                     (long)self.ru_utime.tv_sec * 1000000L + (long)self.ru_utime.tv_usec,
+                     (long)self.ru_stime.tv_sec * 1000000L + (long)self.ru_stime.tv_usec);
   int out = open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return;
   if (write(out, line, (size_t)len) != len) { /* nothing to do about it */ }
