@@ -63,7 +63,6 @@ void Console::write_text(std::string_view text, bool fit) {
   const int column = screen_.cursor().col;
   if (fit && column != 1 && (n > 255 || n > free_cells(column))) screen_.line_advance();
   screen_.put_text(text);
-  screen_.flush();
 }
 
 void Console::line_advance() {
@@ -73,19 +72,24 @@ void Console::line_advance() {
     return;
   }
   screen_.line_advance();
-  screen_.flush();
 }
 
-void Console::show_text(std::string_view text) { write_text(text, true); }
+// Each operation reaches the display as one update.
+void Console::show_text(std::string_view text) {
+  write_text(text, true);
+  screen_.flush();
+}
 
 void Console::show_line(std::string_view text) {
   write_text(text, true);
   line_advance();
+  screen_.flush();
 }
 
 void Console::show_number_line(std::int16_t n) {
   write_text(number_field(n), true);
   line_advance();
+  screen_.flush();
 }
 
 void Console::beep() {

@@ -109,6 +109,19 @@ TEST(ConsoleNumberLine, FollowsMessageOnTheSameRow) {
   }
 }
 
+TEST(ConsoleSpeed, EachOperationIsOneUpdateAndAFittingTextOnePiece) {
+  Rig r(80, 25);
+  const int puts = r.display.puts();
+  const int flushes = r.display.flushes();
+  r.console.show_line("Directorio no encontrado");
+  EXPECT_EQ(r.display.puts() - puts, 1);
+  EXPECT_EQ(r.display.flushes() - flushes, 1);
+  r.console.show_text("Error irrecuperable, c\xA2" "digo ");
+  r.console.show_number_line(76);
+  EXPECT_EQ(r.display.puts() - puts, 3);
+  EXPECT_EQ(r.display.flushes() - flushes, 3);
+}
+
 TEST(ConsoleClear, RedirectedOutputGetsNothing) {
   Rig r(5, 3, true, false);
   r.console.show_text("abc");
