@@ -6,6 +6,7 @@
 if(ROTULIX_TESTS)
   add_executable(hostile_e2e_tests
     tests/e2e/faults_real_test.cc
+    tests/e2e/hostile_archives_test.cc
     tests/e2e/hostile_names_test.cc
     tests/e2e/signals_pty_test.cc
     tests/support/private_tree.cc
