@@ -193,7 +193,11 @@ std::string Console::read_reply_line() {
   // The cursor goes to the end of the typed line before whatever follows.
   const auto to_end = [&] {
     if (!shown) return;
-    screen_.set_cursor(echo_end(echo, editor.buffer().size()));
+    CursorPos end = echo_end(echo, editor.buffer().size());
+    // A line longer than the text area can have scrolled its end off the
+    // top after it shrank: output goes on from the top row then.
+    if (end.row < 1) end = CursorPos{1, 1};
+    screen_.set_cursor(end);
     screen_.show_cursor(CursorShape::kHidden);
   };
   for (;;) {

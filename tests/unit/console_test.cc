@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/errors.h"
 #include "base/trap_model.h"
 #include "support/fake_display.h"
@@ -287,6 +289,39 @@ TEST(ConsoleEnds, ReleaseShowsUnderlineAtCursorAndCloseGivesDisplayBack) {
   r.console.close_console();
   EXPECT_FALSE(r.display.taken());
   EXPECT_EQ(r.display.visible_cursor(), (CursorPos{3, 1}));
+}
+
+TEST(ConsoleBadInput, ArbitraryKeysLeaveTheConsoleSound) {
+  // Random keys of every kind on a 5 x 3 screen and random redirected bytes:
+  // the echo never leaves the grid (the fake display throws if it does),
+  // values stay within 255 bytes, and every reading ends by Enter, a break
+  // or the end of the input.
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const bool keyboard = round % 2 == 0;
+    std::string input;
+    std::vector<Key> keys;
+    for (int i = 0; i < 600; ++i) {
+      const auto byte = static_cast<unsigned char>(random() % 256);
+      input.push_back(static_cast<char>(byte % 7 == 0 ? '\r' : byte));
+      keys.push_back(byte < 0x20 ? key(static_cast<KeyKind>(byte % (static_cast<int>(KeyKind::kNone) + 1)))
+                                 : char_key(byte));
+    }
+    Rig r(5, 3, keyboard, true, keyboard ? "" : input);
+    r.keyboard.type(keys);
+    try {
+      for (;;) EXPECT_LE(r.console.ask_reply("P>").size(), 255u);
+    } catch (const base::BreakTyped&) {
+    } catch (const base::EndSignal&) {   // the fake keyboard ran out
+    } catch (const base::RaisedError& e) {
+      EXPECT_EQ(e.code(), base::code::kInputPastEndOfFile);
+    }
+    const CursorPos at = r.console.cursor();
+    EXPECT_GE(at.row, 1);
+    EXPECT_LE(at.row, 2);
+    EXPECT_LE(at.col, 6);
+  }
 }
 
 TEST(ConsoleNoDisplay, RedirectedStreamsWorkWithoutDisplay) {
