@@ -15,7 +15,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -23,7 +22,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
