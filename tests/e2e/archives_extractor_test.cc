@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,6 +357,47 @@ TEST_F(Extractor, WritesAtMostOneMebibyteAndABombCostsLittle) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == c.want);
   }
+}
+
+// The packaged program runs in a session of its own; an end signal sent to
+// the extractor must not leave it running.
+TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
+  const std::string bin = dir_ / "bin";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  support::write_file(bin + "/arj", "#!/bin/sh\nexec /bin/sleep 600\n");
+  ASSERT_EQ(::chmod((bin + "/arj").c_str(), 0755), 0);
+  support::write_file(in_work("T.ARJ"), support::arj_archive({{"FILE_ID.DIZ", "d"}}));
+  const std::string exe = std::string(ROTULIX_TOOL_DIR) + "/arj";
+  const std::string path_entry = "PATH=" + bin;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(work_.c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("e"), const_cast<char*>("T.ARJ"),
+                    const_cast<char*>("file_id.diz"), nullptr};
+    char* envp[] = {const_cast<char*>(path_entry.c_str()), nullptr};
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Wait, with a deadline, until the stand-in runs as the extractor's child.
+  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  pid_t child = 0;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       child == 0 && std::chrono::steady_clock::now() < end;) {
+    std::istringstream(support::read_file(children)) >> child;
+    if (child != 0 && support::read_file("/proc/" + std::to_string(child) + "/comm") != "sleep\n") child = 0;
+    if (child == 0) std::this_thread::yield();
+  }
+  ASSERT_NE(child, 0) << "the stand-in arj never started";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  if (::kill(child, 0) == 0) {
+    ::kill(child, SIGKILL);
+    ADD_FAILURE() << "the stand-in arj was still running";
+  }
+  EXPECT_EQ(work_files(), std::vector<std::string>{"T.ARJ"});
 }
 
 TEST_F(Extractor, WrongFormsAreRefusedWithOneLine) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,45 @@
 namespace extract {
 
 namespace {
+
+// An end signal that arrives while a hand-off runs. The packaged program sits
+// in a session of its own, out of reach of a signal sent to our process
+// group, so it is killed here before this process ends by the same signal.
+volatile sig_atomic_t g_end_signal = 0;
+
+void note_end_signal(int sig) { g_end_signal = sig; }
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+class EndSignalWatch {
+ public:
+  EndSignalWatch() {
+    struct sigaction sa {};
+    sa.sa_handler = note_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+      ::sigaction(kEndSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) ::sigaction(kEndSignals[i], &sa, nullptr);
+    }
+  }
+  ~EndSignalWatch() {
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &old_[i], nullptr);
+  }
+  // Kills the child and ends this process by the signal, if one came.
+  void end_if_signalled(pid_t child) {
+    const int sig = g_end_signal;
+    if (sig == 0) return;
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+
+ private:
+  struct sigaction old_[std::size(kEndSignals)];
+};
 
 std::string self_path() {
   char buf[PATH_MAX];
@@ -94,6 +134,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   static char c_locale[] = "LC_ALL=C";
   env.push_back(c_locale);
   env.push_back(nullptr);
+  EndSignalWatch watch;
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(pipe_fds[0]);
@@ -116,7 +157,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
     ::close(out);
     ::close(arc);
     ::close(null);
-    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);  // caught signals reset at exec; an ignored one would not
     ::execve(args[0], args.data(), env.data());
     ::_exit(127);
   }
@@ -125,6 +166,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   char buf[65536];
   bool killed = false;
   for (;;) {
+    watch.end_if_signalled(pid);
     const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -137,6 +179,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   ::close(pipe_fds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    watch.end_if_signalled(pid);
   }
   result.exited_zero = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && result.data.total() == 0) {
