@@ -48,8 +48,9 @@ configure_file(${ROTULIX_ROOT}/tools/listazip.bat ${CMAKE_BINARY_DIR}/listazip.b
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                    WORLD_READ WORLD_EXECUTE)
 
-# Writes stored RAR 4.x and RAR 5 archives: for the demo and the tests (no
-# packaged tool writes RAR).
+# The archive writers of the tests: stored RAR 4.x and RAR 5, zip with the old
+# methods and crafted members, crafted ARJ. The demo uses the RAR one too: no
+# packaged tool writes RAR.
 add_library(rotulix_archive_writers STATIC
   ${ROTULIX_ROOT}/tests/support/rar_writer.cc
   ${ROTULIX_ROOT}/tests/support/zip_writer.cc
