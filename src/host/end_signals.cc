@@ -21,6 +21,9 @@ void install_end_signal_handlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: blocking calls come back with EINTR
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+  // A standard output that is a closed pipe makes writes fail with EPIPE
+  // instead of killing the run before its files are closed.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 int pending_end_signal() { return g_end_signal; }

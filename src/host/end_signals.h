@@ -6,7 +6,8 @@
 namespace host {
 
 // Installs the recording handler for SIGTERM, SIGHUP and SIGINT, without
-// SA_RESTART so that a blocking read, poll or waitpid returns early.
+// SA_RESTART so that a blocking read, poll or waitpid returns early; and
+// ignores SIGPIPE, so that a closed output pipe cannot cut a run short.
 void install_end_signal_handlers();
 
 // The signal that arrived, or 0.
