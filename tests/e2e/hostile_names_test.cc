@@ -48,12 +48,13 @@ const char* const kFragments[] = {
 // then anything again. When the name must travel in a list file it can
 // carry no CR and no 0x1A, and cannot end in LF (the CR LF after it would
 // then be ordinary bytes).
-std::string make_name(std::mt19937& rng, const Extractor& x, bool list_file) {
+std::string make_name(std::mt19937& rng, int& next_byte, const Extractor& x, bool list_file) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static int next_byte = 0;
-  auto piece = [&](bool dots_allowed) {
+  // Every name takes the next byte of a cycle through 1..255, so that all
+  // of them are used; the other pieces are drawn at random.
+  auto piece = [&](bool dots_allowed, bool next = false) {
     std::string s;
-    switch (pick(5)) {
+    switch (next ? 4 : pick(5)) {
       case 4: s = std::string(1, static_cast<char>(next_byte++ % 255 + 1)); break;
       case 0: s = kFragments[pick(std::size(kFragments))]; break;
       case 1: s = std::string(1, static_cast<char>(0x80 + pick(128))); break;
@@ -69,6 +70,7 @@ std::string make_name(std::mt19937& rng, const Extractor& x, bool list_file) {
     return out;
   };
   std::string name = pick(4) == 0 ? "-" : "";
+  name += piece(false, true);
   for (int i = pick(6); i >= 0; --i) name += piece(false);
   name += std::string(".") + x.ext;
   for (int i = pick(4); i > 0; --i) name += piece(true);
@@ -92,10 +94,11 @@ std::size_t longest_command(const Extractor& x, const std::string& name) {
 
 std::vector<Case> make_cases(unsigned seed, int count, bool list_file) {
   std::mt19937 rng(seed);
+  int next_byte = 0;
   std::vector<Case> cases;
   while (static_cast<int>(cases.size()) < count) {
     const Extractor& x = kExtractors[rng() % 3];
-    std::string name = make_name(rng, x, list_file);
+    std::string name = make_name(rng, next_byte, x, list_file);
     if (longest_command(x, name) > base::kMaxCommandLineLength) continue;
     cases.push_back({&x, std::move(name)});
   }
