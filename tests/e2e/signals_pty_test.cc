@@ -73,8 +73,8 @@ TEST_F(EndSignal, DuringTheNameLoopKeepsTheLinesWritten) {
     // After the first archive come millions of names that are passed over,
     // which keep the name loop busy for a good while; B is never reached.
     std::string list = "Z.ZIP\r\n";
-    list.reserve(16 << 20);
-    for (int i = 0; i < 5'000'000; ++i) list += "R\r\n";
+    list.reserve(64 << 20);
+    for (int i = 0; i < 20'000'000; ++i) list += "R\r\n";
     list += "B.ZIP\r\n";
     tree.set_list(list);
     tree.set_description("zeta\r\n");
