@@ -28,6 +28,7 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 run: build
+	@echo "At the prompt, type the demo directory: $(CURDIR)/build/demo"
 	./build/rotulix
 
 install: build
@@ -38,7 +39,7 @@ FUZZ_SECONDS ?= 600
 fuzz: setup
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh scripts/fuzz.sh
 
-# Benchmarks, run by hand: see bench/README.md.
+# Benchmarks, run by hand, never part of make test: see bench/README.md.
 bench: build
 	sh bench/run.sh
 
