@@ -13,9 +13,10 @@ set(_rotulix_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-saniti
 string(APPEND CMAKE_CXX_FLAGS " ${_rotulix_fuzz_flags}")
 string(APPEND CMAKE_C_FLAGS " ${_rotulix_fuzz_flags}")
 
-set(ROTULIX_FUZZ_TARGETS line_reader description reply console_reply key_decoder arj_headers rar_headers)
+set(ROTULIX_FUZZ_TARGETS line_reader description run reply console_reply key_decoder arj_headers rar_headers)
 set(_rotulix_fuzz_libs_line_reader rotulix_foundation)
 set(_rotulix_fuzz_libs_description rotulix_listing)
+set(_rotulix_fuzz_libs_run rotulix_listing)
 set(_rotulix_fuzz_libs_reply rotulix_console)
 set(_rotulix_fuzz_libs_console_reply rotulix_console)
 set(_rotulix_fuzz_libs_key_decoder rotulix_console)

@@ -26,7 +26,16 @@ class MemoryFileSystem final : public base::FileSystem {
     out = "/arc";
     return base::Failure::kNone;
   }
-  base::Failure change_directory(const std::string&) override { return base::Failure::kNone; }
+  // The one directory that exists besides the current one, as it may be
+  // named; empty: every name is a directory.
+  std::vector<std::string> directories;
+  base::Failure change_directory(const std::string& path) override {
+    if (directories.empty()) return base::Failure::kNone;
+    for (const std::string& d : directories) {
+      if (d == path) return base::Failure::kNone;
+    }
+    return base::Failure::kPathNotFound;
+  }
   base::Failure status(const std::string& path, base::FileStatus& out) override {
     if (!files.count(path)) return base::Failure::kFileNotFound;
     out = {base::FileKind::kRegular, false};

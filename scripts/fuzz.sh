@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-600}
-targets="line_reader description reply console_reply key_decoder arj_headers rar_headers"
+targets="line_reader description run reply console_reply key_decoder arj_headers rar_headers"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DROTULIX_FUZZ=ON -DROTULIX_TESTS=OFF >/dev/null
@@ -20,7 +20,7 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target rotulix_fuzz
 max_len() {
   case "$1" in
     line_reader) echo 40000 ;;
-    description) echo 8192 ;;
+    description|run) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

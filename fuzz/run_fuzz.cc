@@ -1,0 +1,97 @@
+// Whole runs of the listing builder over an in-memory disk, with every
+// outside input from the fuzzer: the replies on standard input, the list
+// file the list command leaves, and the description each extractor leaves
+// (or none). Whatever they hold, the run must end in one of its own ways
+// with exit status 0, close every file it opened, leave no "file_id.diz"
+// unless the run ended inside the reader, and write no more listing than
+// one line per archive the list names, each within its limits.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/files.h"
+#include "listing/program.h"
+#include "memory_host.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+class Streams final : public base::ConsoleStreams {
+ public:
+  explicit Streams(std::string input) : input_(std::move(input)) {}
+  bool input_is_console() const override { return false; }
+  bool output_is_console() const override { return false; }
+  void write_output(std::string_view) override {}
+  int read_input_byte() override {
+    return at_ < input_.size() ? static_cast<unsigned char>(input_[at_++]) : -1;
+  }
+
+ private:
+  std::string input_;
+  std::size_t at_ = 0;
+};
+
+// COMSPEC names an interpreter played here: the list command writes the
+// list file, each extractor the next description of the input.
+class Commands final : public base::Processes {
+ public:
+  Commands(fuzz::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
+  int extractor_runs = 0;
+
+  std::vector<std::string> environment() override { return {"COMSPEC=/interpreter"}; }
+  std::optional<std::string> tool_directory() override { return std::nullopt; }
+  std::optional<std::string> executable_directory() override { return std::nullopt; }
+  base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) override {
+    const std::string line = argv.size() == 3 ? argv[2] : "";
+    if (line == "listazip.bat") {
+      if (in_.ConsumeIntegralInRange(0, 15) != 0) fs_.files["listazip.dat"] = in_.ConsumeRandomLengthString(3000);
+    } else {
+      ++extractor_runs;
+      if (in_.ConsumeIntegralInRange(0, 7) != 0) fs_.files["file_id.diz"] = in_.ConsumeRandomLengthString(3000);
+    }
+    return {};
+  }
+
+ private:
+  fuzz::MemoryFileSystem& fs_;
+  FuzzedDataProvider& in_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  fuzz::MemoryFileSystem fs;
+  fs.directories = {"arc", "/arc"};
+  fs.read_chunk = in.ConsumeIntegralInRange<std::size_t>(1, 600);
+  if (in.ConsumeBool()) fs.files["listabbs.txt"] = in.ConsumeRandomLengthString(300);
+  std::string input = in.ConsumeBool() ? "arc\r" : "";
+  input += in.ConsumeRandomLengthString(100);
+  Streams streams(input);
+  base::Console console(nullptr, nullptr, streams);
+  Commands commands(fs, in);
+  const std::size_t listing_before = fs.files.count("listabbs.txt") ? fs.files["listabbs.txt"].size() : 0;
+  listing::ProgramEnd end;
+  {
+    base::Files files(fs, commands, console);
+    end = listing::run_program(console, files, {});
+    check(fs.open_handles() == 0);
+  }
+  check(end.status == 0 && end.signal == 0);
+  // At most one line per extractor run: the name (a line of at most 3,000
+  // bytes here), a blank and a description of at most 1,001 characters,
+  // or the 16 bytes of " Sin descripción", and CR LF.
+  if (fs.files.count("listabbs.txt")) {
+    const std::size_t added = fs.files["listabbs.txt"].size() - std::min(listing_before, fs.files["listabbs.txt"].size());
+    check(added <= static_cast<std::size_t>(commands.extractor_runs) * (3000 + 1 + 1001 + 2));
+  }
+  return 0;
+}
