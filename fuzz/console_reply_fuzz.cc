@@ -1,11 +1,11 @@
-// The whole reply dialogue on a display of any size from 2 x 2 up: prompts,
-// arbitrary keys through the reply editor, its echo redrawn after every key
-// (wrapping and scrolling), the reply rules and "Redo from start", with
-// texts shown and outside commands run in between. The display checks the
-// contract at every call and stops the run on the first breach: cells put
-// only in the text area and inside the row, never on the bottom row, the
-// visible cursor always on the grid. Every reply given back holds at most
-// 255 bytes.
+// The whole reply dialogue on a display of any size from 2 x 2 up, whose
+// cursor reports may be anything a terminal can send: prompts, arbitrary
+// keys through the reply editor, its echo redrawn after every key (wrapping
+// and scrolling), the reply rules and "Redo from start", with texts shown
+// and outside commands run in between. The display checks the contract at
+// every call and stops the run on the first breach: cells put only in the
+// text area and inside the row, never on the bottom row, the visible cursor
+// always on the grid. Every reply given back holds at most 255 bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -44,9 +44,10 @@ class StrictDisplay final : public base::Display {
   }
   void flush() override {}
   void release(CursorPos at) override { show_cursor(at, base::CursorShape::kUnderline); }
+  // Where a terminal says the cursor stands: anything its report can hold.
   std::optional<CursorPos> reclaim() override {
     if (in_.ConsumeBool()) return std::nullopt;
-    return CursorPos{in_.ConsumeIntegralInRange(1, h_), in_.ConsumeIntegralInRange(1, w_)};
+    return CursorPos{in_.ConsumeIntegralInRange(-1, 100000), in_.ConsumeIntegralInRange(-1, 100000)};
   }
   void close(CursorPos at) override { show_cursor(at, base::CursorShape::kUnderline); }
 
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const int w = in.ConsumeIntegralInRange(2, 90);
   const int h = in.ConsumeIntegralInRange(2, 30);
-  const CursorPos start{in.ConsumeIntegralInRange(1, h), in.ConsumeIntegralInRange(1, w)};
+  const CursorPos start{in.ConsumeIntegralInRange(-1, h + 2), in.ConsumeIntegralInRange(-1, w + 2)};
   StrictDisplay display(w, h, start, in);
   Keys keys(in);
   Streams streams;
