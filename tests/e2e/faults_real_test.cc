@@ -7,11 +7,15 @@
 // never hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +173,51 @@ TEST(FaultsReal, MissingListCommandMeansNoArchives) {
   EXPECT_NE(r.out.find("Gracias por usar Rotulix\r\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("listazip.bat"), std::string::npos) << "the shell names what it could not find";
   EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{}) << "the listing is not opened";
+}
+
+TEST(FaultsReal, StandardOutputIntoAClosedPipeLosesNoLine) {
+  support::PrivateTree tree;
+  constexpr int kArchives = 30;
+  tree.set_list(numbered_list(kArchives));
+  tree.set_description("text\r\n");
+  const std::string input = tree.ctl("input");
+  support::write_file(input, tree.arcs() + "\r");
+  // Standard output is a pipe whose reading end is closed before Rotulix
+  // writes anything: every write to it fails.
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, tree.root().c_str());
+  std::vector<std::string> env = tree.env();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = tree.rotulix();
+  char* argv[] = {exe.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "no end within 30 s";
+    }
+    ::usleep(10000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  std::string want;
+  for (int i = 0; i < kArchives; ++i) want += "A" + std::to_string(1000 + i) + ".ZIP text \r\n";
+  EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), want);
+  EXPECT_FALSE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish ran";
 }
 
 TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
