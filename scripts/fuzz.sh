@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets in build-fuzz/ (clang, ASan + UBSan) and runs
 # every one of them at once for FUZZ_SECONDS each (default 600), starting
 # from its seed corpus in fuzz/corpus/<target>/. What the fuzzers find goes
-# to build-fuzz/findings/; the corpora they grow stay in build-fuzz/corpus/.
+# to build-fuzz/findings/ (those of earlier runs to findings/earlier/); the
+# corpora they grow stay in build-fuzz/corpus/.
 # Prints each target's run time and executions; exits non-zero on a finding.
 set -eu
 
@@ -25,7 +26,12 @@ max_len() {
   esac
 }
 
-mkdir -p "$build/findings"
+# Findings of earlier runs are kept, moved aside, so that this run's result
+# counts only what it found itself.
+mkdir -p "$build/findings/earlier"
+for f in "$build"/findings/*; do
+  [ -f "$f" ] && mv "$f" "$build/findings/earlier/"
+done
 for t in $targets; do
   mkdir -p "$build/corpus/$t" "$build/logs"
   (
