@@ -193,7 +193,9 @@ TEST_F(HostileArchive, LyingOrEndlessHeadersEndSoonLeavingAtMostASoundFile) {
     const Outcome o = extract(c.program, c.archive, c.bytes);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(o.run.timed_out) << "no end within the deadline";
-    RecordProperty(c.what, std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty(c.what, "exit " + std::to_string(o.run.exit_status) + ", " +
+                               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                               " ms");
     EXPECT_TRUE(o.run.exit_status == 0 || o.run.exit_status == 1) << o.run.exit_status << " " << o.run.err;
     if (o.run.exit_status == 0) {
       EXPECT_TRUE(o.left) << "success leaves the description";
