@@ -95,6 +95,14 @@ Failure PosixFileSystem::current_directory(std::string& out) {
 }
 
 Failure PosixFileSystem::change_directory(const std::string& path) {
+  // A directory that nobody may enter (no search bit at all) is refused for
+  // every user, root included, as a read-only file is: root's chdir would
+  // otherwise go in.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+    return Failure::kAccessDenied;
+  }
   if (::chdir(path.c_str()) == 0) return Failure::kNone;
   return last_failure();
 }

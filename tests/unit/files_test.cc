@@ -441,6 +441,20 @@ TEST_F(FilesTest, ChangeDirectoryRules) {
   }
 }
 
+TEST_F(FilesTest, ChangeDirectoryRefusesADirectoryNobodyMayEnter) {
+  // Holds as root too: the missing search bits are an attribute of the directory.
+  const std::string start = support::current_directory();
+  std::filesystem::create_directory("closed");
+  std::filesystem::permissions("closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(code_of([&] { files.change_directory("closed"); }), code::kPathFileAccessError);
+  EXPECT_EQ(code_of([&] { files.change_directory("CLOSED"); }), code::kPathFileAccessError);
+  EXPECT_EQ(support::current_directory(), start);
+  std::filesystem::permissions("closed", std::filesystem::perms::owner_all);
+  files.change_directory("closed");
+  EXPECT_EQ(support::current_directory(), start + "/closed");
+  std::filesystem::current_path(start);
+}
+
 TEST_F(FilesTest, ChangeDirectoryFailuresAtTheSeam) {
   const std::string start = support::current_directory();
   std::filesystem::create_directory("d");
