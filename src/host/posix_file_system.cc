@@ -70,7 +70,9 @@ Failure open_regular(const std::string& path, int flags, mode_t mode, int& out) 
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return open_failure(path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A file that nobody may read is refused for root too, as for any user.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) {
     ::close(fd);
     return Failure::kAccessDenied;
   }

@@ -218,11 +218,14 @@ TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   put_file("plain", "x");
   put_file("ro.txt", "x");
   ::chmod("ro.txt", 0444);  // read-only as an attribute: root included
+  put_file("unreadable", "x");
+  ::chmod("unreadable", 0200);  // no read bit for anybody: refused for root too
   const struct { std::string name; FileMode mode; ErrorCode want; } kCases[] = {
       {"missing", FileMode::kRead, 53},      {"nodir/x.txt", FileMode::kRead, 76},
       {"nodir/x.txt", FileMode::kAppend, 76}, {"plain/x.txt", FileMode::kRead, 76},
       {"adir", FileMode::kRead, 75},         {"adir", FileMode::kAppend, 75},
-      {"ro.txt", FileMode::kAppend, 75},
+      {"ro.txt", FileMode::kAppend, 75},      {"unreadable", FileMode::kRead, 75},
+      {"unreadable", FileMode::kAppend, 75},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
