@@ -1,23 +1,10 @@
 #include "support/arj_writer.h"
 
-#include <zlib.h>
+#include "support/little_endian.h"
 
 namespace support {
 
 namespace {
-
-std::uint32_t crc_of(const std::string& s) {
-  return static_cast<std::uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
-void put16(std::string& s, std::uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 constexpr std::uint32_t kDosStamp = (40u << 25) | (1u << 21) | (1u << 16);  // 2020-01-01
 
