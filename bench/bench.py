@@ -41,6 +41,9 @@ LEFTOVERS = ("listabbs.txt", "listazip.dat", DIZ, "FILE_ID.DIZ")
 MAX_RATIO = 1.05
 MAX_GROWTH = 0.10
 MAX_RSS_KB = 8 * 1024
+# Flat: the peak may not grow by more than a few pages from the smallest N
+# to the largest (a kept list of names would add megabytes).
+FLAT_KB = 256
 
 
 class BenchError(Exception):
@@ -585,6 +588,9 @@ def report(r, log):
                              "%+.1f%% (bare loop %+.1f%%; Rotulix's own CPU %+.1f%%)"
                              % (growth * 100, bare_growth * 100, own_growth * 100),
                              abs(growth) <= MAX_GROWTH))
+            spread = big["rss_kb"] - small["rss_kb"]
+            verdicts.append(("peak RSS flat over the archive runs (N=%d to %d)" % (small["n"], big["n"]),
+                             "%+d kB" % spread, spread <= FLAT_KB))
     names = r.get("names", [])
     if names:
         log("\nnames only: " + ", ".join("%d names %s (%s)" % (x["n"], "%.2f MiB" % (x["rss_kb"] / 1024.0),
@@ -594,10 +600,8 @@ def report(r, log):
         verdicts.append(("peak RSS at %d names <= 8 MiB" % biggest["n"], fmt_kb(biggest["rss_kb"]),
                          biggest["rss_kb"] <= MAX_RSS_KB))
         spread = biggest["rss_kb"] - smallest["rss_kb"]
-        # Flat: the peak may not grow by more than a few pages from the
-        # shortest list to the longest (a kept name list would add MiBs).
         verdicts.append(("peak RSS flat in N (%d to %d names)" % (smallest["n"], biggest["n"]),
-                         "%+d kB" % spread, spread <= 256))
+                         "%+d kB" % spread, spread <= FLAT_KB))
     ex = r.get("extractor", {})
     if ex:
         worst = max(ex.values(), key=lambda v: v["ours"] / v["unzip"])
