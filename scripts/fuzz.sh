@@ -49,7 +49,7 @@ done
 wait
 
 status=0
-printf '%-12s %8s %14s %10s  %s\n' target seconds executions exec/s result
+printf '%-14s %8s %14s %10s  %s\n' target seconds executions exec/s result
 for t in $targets; do
   log="$build/logs/$t.log"
   rc=$(cat "$build/logs/$t.rc")
@@ -63,6 +63,6 @@ for t in $targets; do
     result="FINDING (exit $rc, $found file(s) in build-fuzz/findings, log build-fuzz/logs/$t.log)"
     status=1
   fi
-  printf '%-12s %8s %14s %10s  %s\n' "$t" "${took:-?}" "${runs:-?}" "${rate:-?}" "$result"
+  printf '%-14s %8s %14s %10s  %s\n' "$t" "${took:-?}" "${runs:-?}" "${rate:-?}" "$result"
 done
 exit $status
