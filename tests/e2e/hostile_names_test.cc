@@ -4,7 +4,8 @@
 // variable or wildcard in a name may act. Checked twice: through the file
 // module's RunCommand with the name protected as the archive dispatch does,
 // and through a whole run of the built program with COMSPEC unset, where
-// the names come from the list file.
+// the names come from the list file. List files that hold what no list
+// command of ours writes end the run in order too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include "base/files.h"
 #include "host/posix_file_system.h"
 #include "host/posix_processes.h"
+#include "listing/steps.h"
 #include "support/private_tree.h"
+#include "support/run_report.h"
 #include "support/recording_console_link.h"
 #include "support/tool_run.h"
 
@@ -208,6 +211,45 @@ TEST(HostileNames, EveryListedNameReachesTheExtractorUnchangedInAWholeRun) {
   EXPECT_TRUE(support::read_file(tree.arcs() + "/listabbs.txt") == listing);
   EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{"listabbs.txt"})
       << "something else ran";
+}
+
+// List files no list command of ours would write: a line past the longest
+// text, a line of a million NUL bytes. The first ends the run with its
+// report after the lines before it; the second is the name that is left
+// once the NULs are dropped.
+TEST(HostileNames, HostileListFilesEndTheRunInOrder) {
+  const std::string none = " Sin descripci\xA2n\r\n";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string report;  // after the answered prompt; the closing screen when empty
+    std::string listing;
+  } kCases[] = {
+      {"a line of 40,000 bytes after a name", "A.ZIP\r\n" + std::string(40000, 'x') + "\r\nB.ZIP\r\n",
+       support::untrapped_report("Illegal function call", listing::steps::kReadArchiveName), "A.ZIP" + none},
+      {"a million NUL bytes inside a name", "A" + std::string(1'000'000, '\0') + ".ZIP\r\nB.ARJ\r\n", "",
+       "A.ZIP" + none + "B.ARJ" + none},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::PrivateTree tree;
+    tree.set_list(c.list);
+    support::RunOptions o;
+    o.cwd = tree.root();
+    o.env = tree.env();
+    o.input = tree.arcs() + "\r";
+    const support::RunResult r = support::run_program({tree.rotulix()}, o);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string answered = support::answered_prompt(tree.arcs());
+    if (c.report.empty()) {
+      EXPECT_EQ(r.out.substr(0, answered.size()), answered);
+      EXPECT_NE(r.out.find("Gracias por usar Rotulix"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, answered + c.report);
+    }
+    EXPECT_TRUE(support::read_file(tree.arcs() + "/listabbs.txt") == c.listing);
+  }
 }
 
 }  // namespace
