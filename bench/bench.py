@@ -509,8 +509,13 @@ def main():
                    help="run only these parts (repeatable); profile runs only when asked")
     p.add_argument("--pin", type=int, default=None,
                    help="run everything on this one CPU (less noise on a busy machine)")
+    p.add_argument("--report", metavar="JSON", help="print the figures of an earlier run again")
     a = p.parse_args()
     parts = set(a.only or ("dirs", "names", "extractor"))
+    if a.report:
+        with open(a.report) as f:
+            report(json.load(f), lambda msg: print(msg, flush=True))
+        return 0
 
     def log(msg):
         print(msg, flush=True)
@@ -564,16 +569,18 @@ def report(r, log):
     log("\n== Figures (%d cores) ==" % r["machine"]["nproc"])
     dirs = r.get("dirs", [])
     if dirs:
-        log("%7s %10s %10s %6s %6s %11s %11s %11s %12s %9s" %
-            ("N", "a median", "b median", "a/b", "pairs", "a/archive", "b/archive",
+        log("%7s %10s %10s %6s %6s %6s %11s %11s %11s %12s %9s" %
+            ("N", "a median", "b median", "a/b", "pairs", "CPU", "a/archive", "b/archive",
              "a-b/archive", "own CPU/arch", "peak RSS"))
         for d in dirs:
-            log("%7d %10s %10s %6.3f %6.3f %11s %11s %11s %12s %9s" %
+            log("%7d %10s %10s %6.3f %6.3f %6.3f %11s %11s %11s %12s %9s" %
                 (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"], d["pair_ratio"],
+                 d["a_cpu_median"] / d["b_cpu_median"],
                  fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
                  fmt_ms(d["own_per_archive"]), fmt_ms(d["own_cpu_per_archive"]),
                  "%.2f MiB" % (d["rss_kb"] / 1024.0)))
         log("  (a/b: ratio of the medians; pairs: median of the ratios of runs side by side;"
+            " CPU: the same for user+system time of each side with all it started;"
             " own CPU: user+system time of the Rotulix process alone)")
         big = max(dirs, key=lambda d: d["n"])
         small = min(dirs, key=lambda d: d["n"])
