@@ -226,6 +226,44 @@ def preflight_shell_path(setup, runner):
     return prefix, suffix
 
 
+def preflight_same_commands(setup, runner, seed):
+    """Runs a copy of Rotulix whose extractors only write down how they were
+    started, and the bare loop with the same recorders, over a few archives:
+    both must start exactly the same commands, in the same order."""
+    fake = os.path.join(setup.work, "recorders")
+    shutil.rmtree(fake, ignore_errors=True)
+    tools = os.path.join(fake, "libexec", "rotulix")
+    os.makedirs(tools)
+    shutil.copy2(setup.rotulix, os.path.join(fake, "rotulix"))
+    os.symlink(setup.listazip, os.path.join(fake, "listazip.bat"))
+    log_path = os.path.join(setup.work, "recorders.log")
+    for name in ("pkunzip", "unrar", "arj"):
+        path = os.path.join(tools, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n{ printf '%%s' \"${0##*/}\"; printf '|%%s' \"$@\"; echo; } >> '%s'\n"
+                    % log_path)
+        os.chmod(path, 0o755)
+    directory = os.path.join(setup.work, "archives-40")
+    make_archives.make_archives(directory, 40, seed)
+    logs = []
+    real = (setup.rotulix, setup.shell_path)
+    try:
+        setup.rotulix = os.path.join(fake, "rotulix")
+        setup.shell_path = setup.shell_path.replace(setup.tool_dir, tools).replace(setup.build, fake)
+        for run in (runner.run_rotulix, runner.run_bare):
+            if os.path.exists(log_path):
+                os.unlink(log_path)
+            run(directory)
+            with open(log_path) as f:
+                logs.append(f.read())
+    finally:
+        setup.rotulix, setup.shell_path = real
+        clean(directory)
+    if logs[0] != logs[1] or logs[0].count("\n") != 40:
+        raise BenchError("Rotulix and the bare loop start different commands: see %s"
+                         % log_path)
+
+
 def measure_directory(runner, setup, n, runs, seed, log):
     directory = os.path.join(setup.work, "archives-%d" % n)
     t0 = time.perf_counter()
@@ -532,6 +570,8 @@ def main():
         prefix, suffix = preflight_shell_path(setup, runner)
         log("  Rotulix's shell gets PATH = %s<outer PATH>%s; the bare loop's too" % (prefix, suffix))
         results = {"machine": m, "shell_path": [prefix, suffix], "pinned": a.pin}
+        preflight_same_commands(setup, runner, a.seed)
+        log("  checked: Rotulix and the bare loop start the same extractor commands")
 
         if "dirs" in parts:
             log("\n(a) Rotulix vs (b) bare loop, %d alternating runs each, medians" % a.runs)
