@@ -17,6 +17,7 @@ Run by hand (bench/run.sh); never part of the tests.
 """
 
 import argparse
+import fcntl
 import json
 import os
 import platform
@@ -84,6 +85,13 @@ class Setup:
             raise BenchError("not built yet: " + ", ".join(missing) +
                              " (run `make build`, or give --build DIR)")
         os.makedirs(self.work, exist_ok=True)
+        # Two benchmarks in one work directory would share its archive
+        # directories and spoil each other's runs.
+        self._lock = open(os.path.join(self.work, "lock"), "w")
+        try:
+            fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            raise BenchError("another benchmark is running in %s" % self.work) from None
         self.bin = os.path.join(self.work, "bin")
         os.makedirs(self.bin, exist_ok=True)
         link = os.path.join(self.bin, "listazip.bat")
