@@ -11,6 +11,7 @@ add_library(rotulix_foundation STATIC
   src/base/trap_model.cc
   src/host/end_signals.cc
   src/host/locale.cc
+  src/host/directory_index.cc
   src/host/failure.cc
   src/host/posix_file_system.cc
   src/host/posix_processes.cc
@@ -27,7 +28,7 @@ if(ROTULIX_TESTS)
   target_include_directories(rotulix_foundation_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(rotulix_foundation_test_support PUBLIC rotulix_foundation GTest::gtest)
 
-  foreach(name text errors trap_model command_line files run_command run_end host_failure)
+  foreach(name text errors trap_model command_line files run_command run_end host_failure directory_index)
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/unit/${name}_test.cc)
       continue()
     endif()

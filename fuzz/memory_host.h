@@ -41,9 +41,16 @@ class MemoryFileSystem final : public base::FileSystem {
     out = {base::FileKind::kRegular, false};
     return base::Failure::kNone;
   }
-  base::Failure list_directory(const std::string&, std::vector<std::string>& names) override {
-    names.clear();
-    for (const auto& [name, bytes] : files) names.push_back(name);
+  base::Failure names_like(const std::string&, const std::string& want,
+                           std::vector<std::string>& matches) override {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    matches.clear();
+    for (const auto& [name, bytes] : files) {
+      if (name.size() == want.size() &&
+          std::equal(name.begin(), name.end(), want.begin(), [&](char a, char b) { return fold(a) == fold(b); })) {
+        matches.push_back(name);
+      }
+    }
     return base::Failure::kNone;
   }
   base::Failure open_read(const std::string& path, base::Handle& out) override { return open(path, out); }

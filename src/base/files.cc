@@ -22,14 +22,6 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // There are no drives on this host: a leading letter and colon is dropped.
 std::string_view without_drive(std::string_view name) {
   if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') name.remove_prefix(2);
@@ -214,9 +206,8 @@ std::string Files::resolve(const std::string& path) {
     }
     std::vector<std::string> names;
     std::optional<std::string> best;
-    if (fs_.list_directory(prefix.empty() ? "." : prefix, names) == Failure::kNone) {
+    if (fs_.names_like(prefix.empty() ? "." : prefix, std::string(part), names) == Failure::kNone) {
       for (const std::string& entry : names) {
-        if (!same_ignoring_case(entry, part)) continue;
         if (best && entry >= *best) continue;
         if (!last && (fs_.status(join(prefix, entry), status) != Failure::kNone ||
                       status.kind != FileKind::kDirectory)) {

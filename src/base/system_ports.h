@@ -47,8 +47,10 @@ class FileSystem {
   virtual Failure change_directory(const std::string& path) = 0;
   // Follows links.
   virtual Failure status(const std::string& path, FileStatus& out) = 0;
-  // The entries of a directory, "." and ".." left out, in no order.
-  virtual Failure list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+  // The entries of a directory whose names equal name ignoring the case of
+  // A-Z ("." and ".." never), in no order.
+  virtual Failure names_like(const std::string& directory, const std::string& name,
+                             std::vector<std::string>& matches) = 0;
 
   // An existing regular file, for reading; kLockViolation when another
   // process holds a write lock on it.

@@ -22,6 +22,8 @@ using base::Failure;
 
 Failure last_failure() { return failure_from_errno(errno); }
 
+char fold_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // ENOENT names both a missing file and a missing directory on the way:
 // the directory part tells them apart.
 Failure missing_kind(const std::string& path) {
@@ -105,7 +107,10 @@ Failure PosixFileSystem::change_directory(const std::string& path) {
       (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
     return Failure::kAccessDenied;
   }
-  if (::chdir(path.c_str()) == 0) return Failure::kNone;
+  if (::chdir(path.c_str()) == 0) {
+    current_.forget();
+    return Failure::kNone;
+  }
   return last_failure();
 }
 
@@ -119,14 +124,25 @@ Failure PosixFileSystem::status(const std::string& path, base::FileStatus& out) 
   return Failure::kNone;
 }
 
-Failure PosixFileSystem::list_directory(const std::string& path, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return open_failure(path);
-  names.clear();
+Failure PosixFileSystem::names_like(const std::string& directory, const std::string& name,
+                                    std::vector<std::string>& matches) {
+  // The current directory is asked after every archive: its answers are kept.
+  if (directory == ".") {
+    if (current_.matches(name, matches)) return Failure::kNone;
+    return open_failure(directory);
+  }
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return open_failure(directory);
+  matches.clear();
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == ".." || entry_name.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < name.size(); ++i) {
+      same = fold_letter(entry_name[i]) == fold_letter(name[i]);
+    }
+    if (same) matches.emplace_back(entry_name);
   }
   const Failure f = last_failure();
   ::closedir(dir);

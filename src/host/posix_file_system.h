@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/system_ports.h"
+#include "host/directory_index.h"
 
 namespace host {
 
@@ -12,7 +13,8 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure current_directory(std::string& out) override;
   base::Failure change_directory(const std::string& path) override;
   base::Failure status(const std::string& path, base::FileStatus& out) override;
-  base::Failure list_directory(const std::string& path, std::vector<std::string>& names) override;
+  base::Failure names_like(const std::string& directory, const std::string& name,
+                           std::vector<std::string>& matches) override;
   base::Failure open_read(const std::string& path, base::Handle& out) override;
   base::Failure open_read_write(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
@@ -23,6 +25,9 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure close(base::Handle h) override;
   base::Failure remove_file(const std::string& path) override;
   bool names_are_utf8() override;
+
+ private:
+  DirectoryIndex current_;  // the current directory's names, kept up to date
 };
 
 }  // namespace host
