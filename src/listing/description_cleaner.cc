@@ -8,7 +8,8 @@ void DescriptionCollector::append(std::string_view piece) {
   // The leading blanks can only be the single blank that an empty collected
   // text becomes; checking the first byte keeps this step constant-time.
   if (!collected_.empty() && collected_.front() == ' ') collected_ = base::trim_leading(collected_);
-  if (!piece.empty()) collected_ = base::text_concat(collected_, piece);
+  // In place: the collected text never comes near the longest text.
+  collected_.append(piece);
 }
 
 void DescriptionCollector::add_line(std::string_view line) {
@@ -29,7 +30,8 @@ void DescriptionCollector::add_line(std::string_view line) {
       return;
     }
   }
-  collected_ = base::text_concat(base::trim_trailing(collected_), " ");
+  while (!collected_.empty() && collected_.back() == ' ') collected_.pop_back();
+  collected_.push_back(' ');
 }
 
 base::Text DescriptionCollector::description() const {
