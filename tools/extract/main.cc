@@ -7,6 +7,7 @@
 // asked. Exit status 0 only when every NAME was extracted.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -31,6 +32,10 @@ void say(const std::string& line) {
 
 int main(int argc, char** argv) {
   using namespace extract;
+  // Member times are never used, yet the reader turns each one into a time_t
+  // through mktime, which looks at /etc/localtime again for every member
+  // unless the zone is fixed: two system calls a member saved.
+  ::setenv("TZ", "UTC0", 1);
   const std::vector<std::string> args(argv, argv + argc);
   Request req;
   std::string error;
