@@ -101,7 +101,9 @@ std::vector<std::string> PosixProcesses::environment() {
   return out;
 }
 
-std::optional<std::string> PosixProcesses::executable_directory() {
+namespace {
+
+std::optional<std::string> read_executable_directory() {
   std::string buffer(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return std::nullopt;
@@ -111,6 +113,8 @@ std::optional<std::string> PosixProcesses::executable_directory() {
   return slash == 0 ? std::string("/") : buffer.substr(0, slash);
 }
 
+}  // namespace
+
 std::optional<std::string> find_tool_directory(const std::string& executable_dir) {
   const std::string beside = executable_dir + "/" + kToolSubdir;
   if (is_directory(beside)) return beside;
@@ -119,10 +123,21 @@ std::optional<std::string> find_tool_directory(const std::string& executable_dir
   return std::nullopt;
 }
 
+void PosixProcesses::locate() {
+  if (located_) return;
+  located_ = true;
+  executable_directory_ = read_executable_directory();
+  if (executable_directory_) tool_directory_ = find_tool_directory(*executable_directory_);
+}
+
+std::optional<std::string> PosixProcesses::executable_directory() {
+  locate();
+  return executable_directory_;
+}
+
 std::optional<std::string> PosixProcesses::tool_directory() {
-  const std::optional<std::string> dir = executable_directory();
-  if (!dir) return std::nullopt;
-  return find_tool_directory(*dir);
+  locate();
+  return tool_directory_;
 }
 
 base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& argv,

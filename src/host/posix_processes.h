@@ -13,6 +13,14 @@ class PosixProcesses : public base::Processes {
   std::optional<std::string> executable_directory() override;
   base::CommandEnd run_and_wait(const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env) override;
+
+ private:
+  // Found at the first command and kept: the executable does not move
+  // during a run, and every command needs both.
+  bool located_ = false;
+  std::optional<std::string> executable_directory_;
+  std::optional<std::string> tool_directory_;
+  void locate();
 };
 
 // <dir of the executable>/libexec/rotulix when it exists (the build tree),
