@@ -13,7 +13,7 @@ using base::KeyKind;
 using base::ReplyEditor;
 
 // Keys written as text: plain bytes are character keys, <NAME> a named key.
-std::vector<Key> keys(std::string_view spec) {
+std::vector<Key> keys(std::string_view typed) {
   static const std::map<std::string, KeyKind, std::less<>> kNames = {
       {"BS", KeyKind::kBackspace}, {"DEL", KeyKind::kDelete},  {"L", KeyKind::kLeft},
       {"R", KeyKind::kRight},      {"UP", KeyKind::kUp},       {"DN", KeyKind::kDown},
@@ -21,13 +21,13 @@ std::vector<Key> keys(std::string_view spec) {
       {"WR", KeyKind::kWordRight}, {"CEND", KeyKind::kCtrlEnd}, {"ESC", KeyKind::kEscape},
       {"INS", KeyKind::kInsert},   {"TAB", KeyKind::kTab},     {"X", KeyKind::kOther}};
   std::vector<Key> out;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (spec[i] == '<') {
-      const std::size_t close = spec.find('>', i);
-      out.push_back(base::key(kNames.at(std::string(spec.substr(i + 1, close - i - 1)))));
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == '<') {
+      const std::size_t close = typed.find('>', i);
+      out.push_back(base::key(kNames.at(std::string(typed.substr(i + 1, close - i - 1)))));
       i = close;
     } else {
-      out.push_back(base::char_key(static_cast<unsigned char>(spec[i])));
+      out.push_back(base::char_key(static_cast<unsigned char>(typed[i])));
     }
   }
   return out;
@@ -40,10 +40,10 @@ struct Result {
   int beeps;
 };
 
-Result run(std::string_view spec) {
+Result run(std::string_view typed) {
   ReplyEditor editor;
   int beeps = 0;
-  for (const Key k : keys(spec)) {
+  for (const Key k : keys(typed)) {
     EXPECT_EQ(editor.feed(k), ReplyEditor::Outcome::kEditing);
     beeps += editor.beeped() ? 1 : 0;
   }
