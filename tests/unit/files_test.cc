@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/posix_processes.h"
+#include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
 #include "support/temp_dir.h"
@@ -26,14 +27,7 @@ using support::file_bytes;
 using support::Op;
 using support::put_file;
 
-ErrorCode code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using support::code_of;
 
 class FilesTest : public testing::Test {
  protected:

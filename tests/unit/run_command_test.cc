@@ -16,6 +16,7 @@
 #include "base/trap_model.h"
 #include "host/end_signals.h"
 #include "host/posix_processes.h"
+#include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
 #include "support/temp_dir.h"
@@ -27,14 +28,7 @@ using namespace std::string_literals;
 using support::file_bytes;
 using support::put_file;
 
-ErrorCode code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using support::code_of;
 
 // The real process starter with a chosen environment and tool directory.
 class TestProcesses : public host::PosixProcesses {

@@ -1,25 +1,18 @@
 #include "base/text.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "base/errors.h"
+#include "support/raised_code.h"
 
 namespace base {
 namespace {
 
 using namespace std::string_literals;
 
-ErrorCode code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RaisedError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using support::code_of;
 
 TEST(Text, CompareOrdersBytesUnsignedAndPrefixFirst) {
   const struct { std::string a, b; int want; } kCases[] = {
