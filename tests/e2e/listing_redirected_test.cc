@@ -318,6 +318,18 @@ TEST(RedirectedRun, DirectoryDialogue) {
   }
 }
 
+// A run that ends at a prompt: exactly `out` on standard output, no command
+// run, and Finish never reached (the start directory's list file stays).
+void expect_end_before_finish(ListingFixture& f, const std::string& input, const std::string& out) {
+  ListingFixture::write_file(f.start_dir() + "/listazip.dat", "S.ZIP\r\n");
+  const RunResult r = f.run(input);
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, out);
+  EXPECT_TRUE(f.commands().empty());
+  EXPECT_EQ(ListingFixture::entries(f.start_dir()), std::vector<std::string>{"listazip.dat"})
+      << "Finish does not run";
+}
+
 TEST(RedirectedRun, UntrappedFailuresEndTheRunWithTheReport) {
   ListingFixture f;
   const struct {
@@ -333,13 +345,7 @@ TEST(RedirectedRun, UntrappedFailuresEndTheRunWithTheReport) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ListingFixture::write_file(f.start_dir() + "/listazip.dat", "S.ZIP\r\n");
-    const RunResult r = f.run(c.input);
-    expect_clean_exit(r);
-    EXPECT_BYTES(r.out, c.out);
-    EXPECT_TRUE(f.commands().empty());
-    EXPECT_EQ(ListingFixture::entries(f.start_dir()), std::vector<std::string>{"listazip.dat"})
-        << "Finish does not run";
+    expect_end_before_finish(f, c.input, c.out);
   }
 }
 
@@ -368,13 +374,7 @@ TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ListingFixture::write_file(f.start_dir() + "/listazip.dat", "S.ZIP\r\n");
-    const RunResult r = f.run(c.input);
-    expect_clean_exit(r);
-    EXPECT_BYTES(r.out, c.out);
-    EXPECT_TRUE(f.commands().empty());
-    EXPECT_EQ(ListingFixture::entries(f.start_dir()), std::vector<std::string>{"listazip.dat"})
-        << "Finish does not run";
+    expect_end_before_finish(f, c.input, c.out);
   }
 }
 
