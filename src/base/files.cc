@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/code_page.h"
 #include "base/text.h"
 #include "base/command_line.h"
@@ -17,10 +18,6 @@ constexpr char kEndOfFileMark = 0x1A;
 constexpr std::size_t kMarkSearchLength = 128;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // There are no drives on this host: a leading letter and colon is dropped.
 std::string_view without_drive(std::string_view name) {
@@ -71,8 +68,7 @@ std::string full_name_of(std::string_view cwd, std::string_view rest, bool absol
     if (i > 0) full += '/';
     full += parts[i];
   }
-  std::transform(full.begin(), full.end(), full.begin(), upper);
-  return full;
+  return ascii_upper(full);
 }
 
 bool forbidden_in_name(unsigned char c, bool wildcards_forbidden) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 
 namespace base {
@@ -46,13 +47,7 @@ Text text_substring(std::string_view t, long start, long count) {
   return Text(t.substr(from, static_cast<unsigned long>(count)));
 }
 
-Text lower_case(std::string_view t) {
-  Text out(t);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+Text lower_case(std::string_view t) { return ascii_lower(t); }
 
 Text trim_leading(std::string_view t) {
   const std::size_t first = t.find_first_not_of(' ');

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/ascii.h"
+
 namespace host {
 namespace {
 
@@ -18,9 +20,7 @@ bool environment_names_utf8() {
     if (value == nullptr || *value == '\0') continue;
     std::string lowered;
     for (const char* p = value; *p != '\0'; ++p) {
-      char c = *p;
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != '-') lowered += c;
+      if (*p != '-') lowered += base::ascii_lower(*p);
     }
     return lowered.find(".utf8") != std::string::npos;
   }

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "host/failure.h"
 
 namespace host {
@@ -21,8 +22,6 @@ namespace {
 using base::Failure;
 
 Failure last_failure() { return failure_from_errno(errno); }
-
-char fold_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // ENOENT names both a missing file and a missing directory on the way:
 // the directory part tells them apart.
@@ -137,12 +136,8 @@ Failure PosixFileSystem::names_like(const std::string& directory, const std::str
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == ".." || entry_name.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; same && i < name.size(); ++i) {
-      same = fold_letter(entry_name[i]) == fold_letter(name[i]);
-    }
-    if (same) matches.emplace_back(entry_name);
+    if (entry_name == "." || entry_name == "..") continue;
+    if (base::equal_ignoring_ascii_case(entry_name, name)) matches.emplace_back(entry_name);
   }
   const Failure f = last_failure();
   ::closedir(dir);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "support/rar_writer.h"
+#include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
 
 namespace support {
@@ -28,9 +28,9 @@ std::vector<std::string> extractor_words(ArchiveKind kind) {
 
 void make_archive(ArchiveKind kind, const std::string& archive, const Members& members) {
   if (kind == ArchiveKind::kRar4 || kind == ArchiveKind::kRar5) {
-    std::vector<RarMember> rar;
+    std::vector<archive_writers::RarMember> rar;
     for (const auto& [name, data] : members) rar.push_back({name, data});
-    write_file(archive, kind == ArchiveKind::kRar4 ? rar4_archive(rar) : rar5_archive(rar));
+    write_file(archive, kind == ArchiveKind::kRar4 ? archive_writers::rar4_archive(rar) : archive_writers::rar5_archive(rar));
     return;
   }
   ScratchDir stage;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/tool_run.h"  // exists()
+
 namespace support {
 
 class TempDir {
@@ -23,7 +25,6 @@ class TempDir {
 
 void put_file(const std::string& path, const std::string& bytes);
 std::string file_bytes(const std::string& path);
-bool exists(const std::string& path);
 std::string current_directory();
 
 }  // namespace support

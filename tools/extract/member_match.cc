@@ -1,29 +1,21 @@
 #include "member_match.h"
 
+#include "base/ascii.h"
+
 namespace extract {
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
 
 Match match_member(std::string_view stored_name, std::string_view wanted) {
   std::size_t end = stored_name.size();
   // A folder entry ("DIR/") has an empty last part and matches nothing.
   std::size_t start = end;
   while (start > 0 && !is_separator(stored_name[start - 1])) --start;
-  if (!equal_ignoring_ascii_case(stored_name.substr(start), wanted)) return Match::kNone;
+  if (!base::equal_ignoring_ascii_case(stored_name.substr(start), wanted)) return Match::kNone;
   // Any real part before the last one puts the member in a folder.
   std::size_t i = 0;
   while (i < start) {

@@ -17,8 +17,6 @@ enum class Match {
 // name in the current directory, whatever path it carried.
 Match match_member(std::string_view stored_name, std::string_view wanted);
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // Keeps the winner while members are seen in archive order: the first
 // top-level match, else the first match in a folder.
 class MemberChoice {

@@ -8,20 +8,18 @@
 #include <unistd.h>
 
 #include "support/archive_maker.h"
-#include "support/arj_writer.h"
-#include "support/rar_writer.h"
+#include "archive_writers/arj_writer.h"
+#include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
-#include "support/zip_writer.h"
+#include "archive_writers/zip_writer.h"
 
 namespace {
 
 using support::ArchiveKind;
-using support::RarMember;
-using support::ZipMember;
+using archive_writers::RarMember;
+using archive_writers::ZipMember;
 
 const std::string kNone = " Sin descripci\xA2n";
-
-bool have_rotulix() { return std::string(ROTULIX_EXE).size() > 0; }
 
 support::RunResult run_rotulix(const std::string& exe, const std::string& dir) {
   support::RunOptions o;
@@ -34,7 +32,6 @@ support::RunResult run_rotulix(const std::string& exe, const std::string& dir) {
 class RotulixRun : public testing::Test {
  protected:
   void SetUp() override {
-    if (!have_rotulix()) GTEST_SKIP() << "build/rotulix is not part of this build";
     ASSERT_EQ(::mkdir(area_.c_str(), 0755), 0);
     support::write_file(secret_, "SECRET PASSWORDS\r\n");
   }
@@ -55,7 +52,7 @@ TEST_F(RotulixRun, ListsDescriptionsOfEveryKindWhateverTheirCaseAndPlace) {
   support::make_archive(ArchiveKind::kRar4, at("MUSICA.RAR"), {{"MUSICA/File_Id.Diz", "M\xA3sica MOD\r\n"}});
   support::make_archive(ArchiveKind::kRar5, at("textos.rar"), {{"FILE_ID.DIZ", "\xB0\xB1 Textos \xB2\r\n"}});
   support::write_file(at("LEEME.TXT"), "not an archive");
-  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  const auto r = run_rotulix(ROTULIX_BINARY, area_);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(listing(),
@@ -78,22 +75,22 @@ TEST_F(RotulixRun, HostileOrDamagedArchivesNeverPublishALinkNorWriteOutside) {
   RarMember rar_link{"FILE_ID.DIZ", secret_, RarMember::Kind::kSymlink};
   RarMember rar_bad{"FILE_ID.DIZ", "Corrupt description\r\n"};
   rar_bad.bad_crc = true;
-  std::string whole = support::zip_archive({{"FILE_ID.DIZ", "Cut description " + std::string(4000, 'q')}});
-  support::write_file(at("A_LINK.ZIP"), support::zip_archive({link}));
-  support::write_file(at("B_LINK.RAR"), support::rar5_archive({rar_link}));
-  support::write_file(at("C_LINK.ARJ"), support::arj_archive({{"FILE_ID.DIZ", secret_, 6}}));
-  support::write_file(at("D_UP.ZIP"), support::zip_archive({{"../FILE_ID.DIZ", "Up one\r\n"}}));
-  support::write_file(at("E_ABS.RAR"), support::rar4_archive({{"/FILE_ID.DIZ", "Absolute\r\n"}}));
+  std::string whole = archive_writers::zip_archive({{"FILE_ID.DIZ", "Cut description " + std::string(4000, 'q')}});
+  support::write_file(at("A_LINK.ZIP"), archive_writers::zip_archive({link}));
+  support::write_file(at("B_LINK.RAR"), archive_writers::rar5_archive({rar_link}));
+  support::write_file(at("C_LINK.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", secret_, 6}}));
+  support::write_file(at("D_UP.ZIP"), archive_writers::zip_archive({{"../FILE_ID.DIZ", "Up one\r\n"}}));
+  support::write_file(at("E_ABS.RAR"), archive_writers::rar4_archive({{"/FILE_ID.DIZ", "Absolute\r\n"}}));
   support::write_file(at("F_CUT.ZIP"), whole.substr(0, whole.size() / 2));
-  support::write_file(at("G_CRC.ZIP"), support::zip_archive({bad_crc}));
-  support::write_file(at("H_CRC.RAR"), support::rar4_archive({rar_bad}));
-  support::write_file(at("I_DUP.ZIP"), support::zip_archive({{"FILE_ID.DIZ", "First\r\n"}, {"file_id.diz", "Second\r\n"}}));
-  support::write_file(at("J_NONE.ARJ"), support::arj_archive({{"README", "no description"}}));
+  support::write_file(at("G_CRC.ZIP"), archive_writers::zip_archive({bad_crc}));
+  support::write_file(at("H_CRC.RAR"), archive_writers::rar4_archive({rar_bad}));
+  support::write_file(at("I_DUP.ZIP"), archive_writers::zip_archive({{"FILE_ID.DIZ", "First\r\n"}, {"file_id.diz", "Second\r\n"}}));
+  support::write_file(at("J_NONE.ARJ"), archive_writers::arj_archive({{"README", "no description"}}));
   support::write_file(at("K_JUNK.RAR"), "not a rar archive at all");
   // A link left in the directory under the description's name is removed,
   // never read through.
   ASSERT_EQ(::symlink(secret_.c_str(), at("file_id.diz").c_str()), 0);
-  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  const auto r = run_rotulix(ROTULIX_BINARY, area_);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(listing(),
@@ -119,9 +116,9 @@ TEST_F(RotulixRun, OldZipMethodsAreListedThroughUnzip) {
   shrunk.method = ZipMember::Method::kShrink;
   ZipMember imploded{"DOC/file_id.diz", "Imploded in 1991\r\n"};
   imploded.method = ZipMember::Method::kImplode;
-  support::write_file(at("OLD1.ZIP"), support::zip_archive({shrunk}));
-  support::write_file(at("OLD2.ZIP"), support::zip_archive({imploded}));
-  const auto r = run_rotulix(ROTULIX_EXE, area_);
+  support::write_file(at("OLD1.ZIP"), archive_writers::zip_archive({shrunk}));
+  support::write_file(at("OLD2.ZIP"), archive_writers::zip_archive({imploded}));
+  const auto r = run_rotulix(ROTULIX_BINARY, area_);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(listing(), "OLD1.ZIP Shrunk in 1989 \r\nOLD2.ZIP Imploded in 1991 \r\n");
 }

@@ -13,17 +13,17 @@
 #include <unistd.h>
 
 #include "support/archive_maker.h"
-#include "support/arj_writer.h"
-#include "support/rar_writer.h"
+#include "archive_writers/arj_writer.h"
+#include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
-#include "support/zip_writer.h"
+#include "archive_writers/zip_writer.h"
 
 namespace {
 
 using support::ArchiveKind;
-using support::ArjMember;
-using support::RarMember;
-using support::ZipMember;
+using archive_writers::ArjMember;
+using archive_writers::RarMember;
+using archive_writers::ZipMember;
 
 constexpr ArchiveKind kAllKinds[] = {ArchiveKind::kZip, ArchiveKind::kArj, ArchiveKind::kRar4,
                                      ArchiveKind::kRar5};
@@ -107,10 +107,10 @@ TEST_F(Extractor, TopLevelWinsOverFolderAndTheFirstDuplicateWins) {
   const struct {
     ArchiveKind kind;
     std::string bytes;
-  } kCases[] = {{ArchiveKind::kZip, support::zip_archive(zip)},
-                {ArchiveKind::kArj, support::arj_archive(arj)},
-                {ArchiveKind::kRar4, support::rar4_archive(rar)},
-                {ArchiveKind::kRar5, support::rar5_archive(rar)}};
+  } kCases[] = {{ArchiveKind::kZip, archive_writers::zip_archive(zip)},
+                {ArchiveKind::kArj, archive_writers::arj_archive(arj)},
+                {ArchiveKind::kRar4, archive_writers::rar4_archive(rar)},
+                {ArchiveKind::kRar5, archive_writers::rar5_archive(rar)}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(support::kind_name(c.kind));
     support::write_file(in_work(archive_name(c.kind)), c.bytes);
@@ -135,20 +135,20 @@ TEST_F(Extractor, HostileMembersNeverMakeALinkNorWriteOutsideTheDirectory) {
     std::string bytes;
     const char* want;  // the file_id.diz expected, or nullptr for none
   } kCases[] = {
-      {"zip link", ArchiveKind::kZip, support::zip_archive({link_zip(secret_)}), nullptr},
-      {"rar4 link", ArchiveKind::kRar4, support::rar4_archive({rar_link}), nullptr},
-      {"rar5 link", ArchiveKind::kRar5, support::rar5_archive({rar_link}), nullptr},
-      {"arj link", ArchiveKind::kArj, support::arj_archive({arj_link}), nullptr},
+      {"zip link", ArchiveKind::kZip, archive_writers::zip_archive({link_zip(secret_)}), nullptr},
+      {"rar4 link", ArchiveKind::kRar4, archive_writers::rar4_archive({rar_link}), nullptr},
+      {"rar5 link", ArchiveKind::kRar5, archive_writers::rar5_archive({rar_link}), nullptr},
+      {"arj link", ArchiveKind::kArj, archive_writers::arj_archive({arj_link}), nullptr},
       {"zip link, then a file in a folder", ArchiveKind::kZip,
-       support::zip_archive({link_zip(secret_), {"D/FILE_ID.DIZ", "real"}}), "real"},
+       archive_writers::zip_archive({link_zip(secret_), {"D/FILE_ID.DIZ", "real"}}), "real"},
       {"rar5 link, then a file in a folder", ArchiveKind::kRar5,
-       support::rar5_archive({rar_link, {"D/FILE_ID.DIZ", "real"}}), "real"},
-      {"zip ../", ArchiveKind::kZip, support::zip_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
-      {"zip absolute", ArchiveKind::kZip, support::zip_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
-      {"rar4 ../", ArchiveKind::kRar4, support::rar4_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
-      {"rar5 absolute", ArchiveKind::kRar5, support::rar5_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
-      {"arj ../", ArchiveKind::kArj, support::arj_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
-      {"arj absolute", ArchiveKind::kArj, support::arj_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+       archive_writers::rar5_archive({rar_link, {"D/FILE_ID.DIZ", "real"}}), "real"},
+      {"zip ../", ArchiveKind::kZip, archive_writers::zip_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"zip absolute", ArchiveKind::kZip, archive_writers::zip_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+      {"rar4 ../", ArchiveKind::kRar4, archive_writers::rar4_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"rar5 absolute", ArchiveKind::kRar5, archive_writers::rar5_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
+      {"arj ../", ArchiveKind::kArj, archive_writers::arj_archive({{"../FILE_ID.DIZ", "up"}}), "up"},
+      {"arj absolute", ArchiveKind::kArj, archive_writers::arj_archive({{"/FILE_ID.DIZ", "abs"}}), "abs"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -211,17 +211,17 @@ TEST_F(Extractor, DamagedArchivesAndMissingMembersLeaveNoFileBehind) {
   } kCases[] = {
       {"zip cut in half", ArchiveKind::kZip, cut(support::read_file(dir_ / "made.zip"))},
       {"arj cut in half", ArchiveKind::kArj, cut(support::read_file(dir_ / "made.arj"))},
-      {"rar4 cut in half", ArchiveKind::kRar4, cut(support::rar4_archive({{"FILE_ID.DIZ", desc}}))},
-      {"rar5 cut in half", ArchiveKind::kRar5, cut(support::rar5_archive({{"FILE_ID.DIZ", desc}}))},
-      {"zip stored, CRC wrong", ArchiveKind::kZip, support::zip_archive({bad_stored})},
-      {"zip deflated, CRC wrong", ArchiveKind::kZip, support::zip_archive({bad_deflated})},
-      {"rar4 CRC wrong", ArchiveKind::kRar4, support::rar4_archive({bad_rar})},
-      {"rar5 CRC wrong", ArchiveKind::kRar5, support::rar5_archive({bad_rar})},
-      {"arj CRC wrong", ArchiveKind::kArj, support::arj_archive({bad_arj})},
-      {"zip without it", ArchiveKind::kZip, support::zip_archive({{"README", "r"}})},
-      {"rar5 without it", ArchiveKind::kRar5, support::rar5_archive({{"README", "r"}})},
-      {"arj without it", ArchiveKind::kArj, support::arj_archive({{"README", "r"}})},
-      {"zip with it as a folder", ArchiveKind::kZip, support::zip_archive({{"FILE_ID.DIZ/", ""}})},
+      {"rar4 cut in half", ArchiveKind::kRar4, cut(archive_writers::rar4_archive({{"FILE_ID.DIZ", desc}}))},
+      {"rar5 cut in half", ArchiveKind::kRar5, cut(archive_writers::rar5_archive({{"FILE_ID.DIZ", desc}}))},
+      {"zip stored, CRC wrong", ArchiveKind::kZip, archive_writers::zip_archive({bad_stored})},
+      {"zip deflated, CRC wrong", ArchiveKind::kZip, archive_writers::zip_archive({bad_deflated})},
+      {"rar4 CRC wrong", ArchiveKind::kRar4, archive_writers::rar4_archive({bad_rar})},
+      {"rar5 CRC wrong", ArchiveKind::kRar5, archive_writers::rar5_archive({bad_rar})},
+      {"arj CRC wrong", ArchiveKind::kArj, archive_writers::arj_archive({bad_arj})},
+      {"zip without it", ArchiveKind::kZip, archive_writers::zip_archive({{"README", "r"}})},
+      {"rar5 without it", ArchiveKind::kRar5, archive_writers::rar5_archive({{"README", "r"}})},
+      {"arj without it", ArchiveKind::kArj, archive_writers::arj_archive({{"README", "r"}})},
+      {"zip with it as a folder", ArchiveKind::kZip, archive_writers::zip_archive({{"FILE_ID.DIZ/", ""}})},
       {"text named .zip", ArchiveKind::kZip, "just some text\n"},
       {"text named .arj", ArchiveKind::kArj, "just some text\n"},
       {"empty .rar", ArchiveKind::kRar4, ""},
@@ -278,7 +278,7 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    support::write_file(in_work("OLD.ZIP"), support::zip_archive(c.members));
+    support::write_file(in_work("OLD.ZIP"), archive_writers::zip_archive(c.members));
     const auto r = extract(ArchiveKind::kZip, "OLD.ZIP", c.wanted);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(support::read_file(in_work(c.wanted)), desc);
@@ -286,7 +286,7 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
   }
   ZipMember broken{"FILE_ID.DIZ", desc, ZipMember::Method::kShrink};
   broken.bad_crc = true;
-  support::write_file(in_work("OLD.ZIP"), support::zip_archive({broken}));
+  support::write_file(in_work("OLD.ZIP"), archive_writers::zip_archive({broken}));
   const auto r = extract(ArchiveKind::kZip, "OLD.ZIP");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(work_files(), std::vector<std::string>{"OLD.ZIP"});
@@ -295,9 +295,9 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
 TEST_F(Extractor, AMissingPackagedProgramIsNamedOnce) {
   ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
   support::write_file(in_work("OLD.ZIP"),
-                      support::zip_archive({{"FILE_ID.DIZ", "d", ZipMember::Method::kShrink},
+                      archive_writers::zip_archive({{"FILE_ID.DIZ", "d", ZipMember::Method::kShrink},
                                             {"README", "r", ZipMember::Method::kImplode}}));
-  support::write_file(in_work("T.ARJ"), support::arj_archive({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
   const struct {
     std::vector<std::string> words;
     const char* program;
@@ -340,9 +340,9 @@ TEST_F(Extractor, WritesAtMostOneMebibyteAndABombCostsLittle) {
   std::string big(3 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
   support::make_archive(ArchiveKind::kArj, in_work("BIG.ARJ"), {{"FILE_ID.DIZ", big}});
-  support::write_file(in_work("BIG.RAR"), support::rar5_archive({{"FILE_ID.DIZ", big}}));
+  support::write_file(in_work("BIG.RAR"), archive_writers::rar5_archive({{"FILE_ID.DIZ", big}}));
   support::write_file(in_work("BOMB.ZIP"),
-                      support::zip_archive({support::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
+                      archive_writers::zip_archive({archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
   const struct {
     ArchiveKind kind;
     const char* name;
@@ -366,7 +366,7 @@ TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
   ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
   support::write_file(bin + "/arj", "#!/bin/sh\nexec /bin/sleep 600\n");
   ASSERT_EQ(::chmod((bin + "/arj").c_str(), 0755), 0);
-  support::write_file(in_work("T.ARJ"), support::arj_archive({{"FILE_ID.DIZ", "d"}}));
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
   const std::string exe = std::string(ROTULIX_TOOL_DIR) + "/arj";
   const std::string path_entry = "PATH=" + bin;
   const pid_t pid = ::fork();

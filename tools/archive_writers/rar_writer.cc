@@ -1,9 +1,9 @@
-#include "support/rar_writer.h"
+#include "archive_writers/rar_writer.h"
 
 #include <cstdint>
-#include "support/little_endian.h"
+#include "archive_writers/little_endian.h"
 
-namespace support {
+namespace archive_writers {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string rar5_archive(const std::vector<RarMember>& members) {
   return out + rar5_block(end);
 }
 
-}  // namespace support
+}  // namespace archive_writers

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "support/arj_writer.h"
+#include "archive_writers/arj_writer.h"
 #include "support/private_tree.h"
-#include "support/rar_writer.h"
+#include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
-#include "support/zip_writer.h"
+#include "archive_writers/zip_writer.h"
 
 namespace {
 
-using support::ArjMember;
-using support::RarMember;
-using support::ZipMember;
+using archive_writers::ArjMember;
+using archive_writers::RarMember;
+using archive_writers::ZipMember;
 
 constexpr std::size_t kCap = 1 << 20;
 
@@ -45,14 +45,14 @@ void put32(std::string& s, std::uint32_t v) {
 // An ARJ archive laid out by hand: the main header, then `body`, then the
 // end marker.
 std::string arj_with(const std::string& body) {
-  const std::string whole = support::arj_archive({});
+  const std::string whole = archive_writers::arj_archive({});
   return whole.substr(0, whole.size() - 4) + body + std::string("\x60\xEA\0\0", 4);
 }
 
 // A local header block whose basic header is followed by `extended`
 // extended headers of a few bytes each (every one with its true CRC).
 std::string arj_entry_with_extended(const ArjMember& m, int extended) {
-  std::string block = support::arj_block(support::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())));
+  std::string block = archive_writers::arj_block(archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())));
   block.resize(block.size() - 2);  // drop the empty extended header
   for (int i = 0; i < extended; ++i) {
     const std::string ext = "ext" + std::to_string(i);
@@ -101,7 +101,7 @@ TEST_F(HostileArchive, HugeNamesAndNestedArchivesStillGiveTheDescription) {
   const std::string long_folder = std::string(9988, 'd') + "/FILE_ID.DIZ";  // 10,000 bytes
   const std::string desc = "The description\r\n";
   // 64 MiB of zeros: about 420 KiB of archive, under the cap.
-  const std::string inner = support::zip_archive({support::zero_bomb("FILE_ID.DIZ", 64u << 20)});
+  const std::string inner = archive_writers::zip_archive({archive_writers::zero_bomb("FILE_ID.DIZ", 64u << 20)});
   const struct {
     const char* what;
     const char* program;
@@ -110,22 +110,22 @@ TEST_F(HostileArchive, HugeNamesAndNestedArchivesStillGiveTheDescription) {
     std::optional<std::string> want;  // nullopt: refused with one line, nothing left
   } kCases[] = {
       {"zip, a member named with 10,000 bytes first", "pkunzip", "A.ZIP",
-       support::zip_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), desc},
+       archive_writers::zip_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), desc},
       {"zip, the description in a folder path of 10,000 bytes", "pkunzip", "A.ZIP",
-       support::zip_archive({{long_folder, desc}}), desc},
+       archive_writers::zip_archive({{long_folder, desc}}), desc},
       // RAR 5 allows names of at most 2,048 bytes: such an archive is damaged.
       {"rar5, a member named with 10,000 bytes first", "unrar", "A.RAR",
-       support::rar5_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), std::nullopt},
+       archive_writers::rar5_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), std::nullopt},
       {"rar4, a member named with 10,000 bytes first", "unrar", "A.RAR",
-       support::rar4_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), desc},
+       archive_writers::rar4_archive({{long_name, "other"}, {"FILE_ID.DIZ", desc}}), desc},
       {"rar5, the description in a folder path of 10,000 bytes", "unrar", "A.RAR",
-       support::rar5_archive({{long_folder, desc}}), std::nullopt},
+       archive_writers::rar5_archive({{long_folder, desc}}), std::nullopt},
       {"rar4, the description in a folder path of 10,000 bytes", "unrar", "A.RAR",
-       support::rar4_archive({{long_folder, desc}}), desc},
+       archive_writers::rar4_archive({{long_folder, desc}}), desc},
       {"zip whose description is itself a zip bomb: its bytes, not unpacked", "pkunzip", "A.ZIP",
-       support::zip_archive({{"FILE_ID.DIZ", inner, ZipMember::Method::kDeflate}}), inner},
+       archive_writers::zip_archive({{"FILE_ID.DIZ", inner, ZipMember::Method::kDeflate}}), inner},
       {"zip inside a zip: only the outer description counts", "pkunzip", "A.ZIP",
-       support::zip_archive({{"INNER.ZIP", support::zip_archive({{"FILE_ID.DIZ", "inner\r\n"}})},
+       archive_writers::zip_archive({{"INNER.ZIP", archive_writers::zip_archive({{"FILE_ID.DIZ", "inner\r\n"}})},
                              {"FILE_ID.DIZ", desc}}),
        desc},
   };
@@ -155,11 +155,11 @@ TEST_F(HostileArchive, LyingOrEndlessHeadersEndSoonLeavingAtMostASoundFile) {
   says_empty.raw = std::string(100, 'x');
   says_empty.size = 0;
   says_empty.crc = 0;
-  ZipMember bomb_says_small = support::zero_bomb("FILE_ID.DIZ", 0xF0000000u);
+  ZipMember bomb_says_small = archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u);
   bomb_says_small.size = 10;
   const ArjMember arj_desc{"FILE_ID.DIZ", desc};
   std::string repeated;
-  for (int i = 0; i < 30000; ++i) repeated += support::arj_block(support::arj_local_header_bytes({"README", ""}, 0));
+  for (int i = 0; i < 30000; ++i) repeated += archive_writers::arj_block(archive_writers::arj_local_header_bytes({"README", ""}, 0));
 
   const struct {
     const char* what;
@@ -167,20 +167,20 @@ TEST_F(HostileArchive, LyingOrEndlessHeadersEndSoonLeavingAtMostASoundFile) {
     const char* archive;
     std::string bytes;
   } kCases[] = {
-      {"zip stored, says 4 GiB, holds 17 bytes", "pkunzip", "A.ZIP", support::zip_archive({says_huge})},
-      {"zip stored, says 0 bytes, holds 100", "pkunzip", "A.ZIP", support::zip_archive({says_empty})},
+      {"zip stored, says 4 GiB, holds 17 bytes", "pkunzip", "A.ZIP", archive_writers::zip_archive({says_huge})},
+      {"zip stored, says 0 bytes, holds 100", "pkunzip", "A.ZIP", archive_writers::zip_archive({says_empty})},
       {"zip deflated, says 10 bytes, inflates to 3.75 GiB", "pkunzip", "A.ZIP",
-       support::zip_archive({bomb_says_small})},
+       archive_writers::zip_archive({bomb_says_small})},
       {"arj, packed size past the end of the file", "arj", "A.ARJ",
-       arj_with(support::arj_block(support::arj_local_header_bytes(arj_desc, 0x7FFFFFF0u)) + desc)},
+       arj_with(archive_writers::arj_block(archive_writers::arj_local_header_bytes(arj_desc, 0x7FFFFFF0u)) + desc)},
       {"arj, packed size shorter than its data", "arj", "A.ARJ",
-       arj_with(support::arj_block(support::arj_local_header_bytes(arj_desc, 3)) + desc)},
+       arj_with(archive_writers::arj_block(archive_writers::arj_local_header_bytes(arj_desc, 3)) + desc)},
       {"arj, 30,000 headers one after the other, none the description", "arj", "A.ARJ", arj_with(repeated)},
       {"arj, the description behind 20,000 extended headers", "arj", "A.ARJ",
        arj_with(arj_entry_with_extended(arj_desc, 20000))},
       {"arj, a header that says it is the main header again, over and over", "arj", "A.ARJ",
        [] {
-         std::string main = support::arj_archive({});
+         std::string main = archive_writers::arj_archive({});
          main.resize(main.size() - 4);
          std::string out;
          for (int i = 0; i < 20000; ++i) out += main;
@@ -214,8 +214,8 @@ TEST(HostileArchiveRun, ZipBombGivesOneLineAndLeavesNothing) {
   support::ScratchDir dir;
   const std::string arcs = dir / "arcs";
   ASSERT_EQ(::mkdir(arcs.c_str(), 0755), 0);
-  support::write_file(arcs + "/BOMB.ZIP", support::zip_archive({support::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
-  support::write_file(arcs + "/GOOD.ZIP", support::zip_archive({{"FILE_ID.DIZ", "Good one\r\n"}}));
+  support::write_file(arcs + "/BOMB.ZIP", archive_writers::zip_archive({archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
+  support::write_file(arcs + "/GOOD.ZIP", archive_writers::zip_archive({{"FILE_ID.DIZ", "Good one\r\n"}}));
   support::RunOptions o;
   o.cwd = dir.path();
   o.env = support::env_with_path("/usr/bin:/bin");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace support {
+namespace archive_writers {
 
 struct ZipMember {
   // Deflate64 is written as stored deflate blocks, which read the same in both.
@@ -36,4 +36,4 @@ std::string deflate_raw(const std::string& data, int level = 9);
 // zero, then copies of 258 bytes at distance 1): a few MB for gigabytes.
 ZipMember zero_bomb(const std::string& name, std::uint32_t size);
 
-}  // namespace support
+}  // namespace archive_writers

@@ -1,8 +1,8 @@
-#include "support/zip_writer.h"
+#include "archive_writers/zip_writer.h"
 
-#include "support/little_endian.h"
+#include "archive_writers/little_endian.h"
 
-namespace support {
+namespace archive_writers {
 
 namespace {
 
@@ -117,7 +117,7 @@ ZipMember zero_bomb(const std::string& name, std::uint32_t size) {
   m.size = size;
   // CRC32 of `size` zero bytes, by combining blocks.
   const std::string block(1 << 16, '\0');
-  const uLong block_crc = crc32(0L, reinterpret_cast<const Bytef*>(block.data()), block.size());
+  const uLong block_crc = crc32(0L, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
   uLong crc = 0;
   std::uint32_t left = size;
   while (left >= block.size()) {
@@ -186,4 +186,4 @@ std::string zip_archive(const std::vector<ZipMember>& members) {
   return out;
 }
 
-}  // namespace support
+}  // namespace archive_writers

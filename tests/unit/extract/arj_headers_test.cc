@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/arj_writer.h"
+#include "archive_writers/arj_writer.h"
 
 namespace extract {
 namespace {
 
-using support::arj_archive;
-using support::arj_block;
-using support::arj_local_header_bytes;
-using support::ArjMember;
+using archive_writers::arj_archive;
+using archive_writers::arj_block;
+using archive_writers::arj_local_header_bytes;
+using archive_writers::ArjMember;
 
 std::vector<ArjEntry> parse_ok(const std::string& bytes) {
   std::vector<ArjEntry> entries;

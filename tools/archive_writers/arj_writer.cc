@@ -1,8 +1,8 @@
-#include "support/arj_writer.h"
+#include "archive_writers/arj_writer.h"
 
-#include "support/little_endian.h"
+#include "archive_writers/little_endian.h"
 
-namespace support {
+namespace archive_writers {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string arj_archive(const std::vector<ArjMember>& members) {
   return out + std::string("\x60\xEA\x00\x00", 4);
 }
 
-}  // namespace support
+}  // namespace archive_writers

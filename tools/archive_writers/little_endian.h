@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace support {
+namespace archive_writers {
 
 inline std::uint32_t crc_of(const std::string& s) {
   return static_cast<std::uint32_t>(
@@ -24,4 +24,4 @@ inline void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-}  // namespace support
+}  // namespace archive_writers

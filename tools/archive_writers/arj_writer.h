@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace support {
+namespace archive_writers {
 
 struct ArjMember {
   std::string name;
@@ -24,4 +24,4 @@ std::string arj_archive(const std::vector<ArjMember>& members);
 std::string arj_block(const std::string& bytes);
 std::string arj_local_header_bytes(const ArjMember& m, std::uint32_t compressed_size);
 
-}  // namespace support
+}  // namespace archive_writers

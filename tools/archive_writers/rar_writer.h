@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace support {
+namespace archive_writers {
 
 struct RarMember {
   enum class Kind { kFile, kFolder, kSymlink };
@@ -19,4 +19,4 @@ struct RarMember {
 std::string rar4_archive(const std::vector<RarMember>& members);
 std::string rar5_archive(const std::vector<RarMember>& members);
 
-}  // namespace support
+}  // namespace archive_writers

@@ -1,0 +1,70 @@
+# tests/: one test binary per test folder, named by its path:
+#   tests/unit/base/*_test.cc   -> build/unit_base_tests
+#   tests/e2e/archives/*_test.cc -> build/e2e_archives_tests
+# unit/ tests one module at a time over fakes and the host seam; e2e/ runs
+# the built programs on pseudo-terminals, with redirected streams, real
+# archives, hostile input and faults. tests/support/ is the shared harness.
+
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+
+file(GLOB _rotulix_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
+add_library(rotulix_test_support STATIC ${_rotulix_support_sources})
+target_include_directories(rotulix_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(rotulix_test_support PUBLIC
+  rotulix_listing rotulix_host rotulix_archive_writers PkgConfig::VTERM util GTest::gtest GTest::gmock)
+# Where the built programs are, for the tests that run them.
+target_compile_definitions(rotulix_test_support PUBLIC
+  ROTULIX_BINARY="$<TARGET_FILE:rotulix>"
+  ROTULIX_TOOL_DIR="${ROTULIX_TOOL_DIR}"
+  ROTULIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  ROTULIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  ROTULIX_CMAKE="${CMAKE_COMMAND}"
+  CONSOLE_PROBE="$<TARGET_FILE:console_probe>")
+
+# A small program that drives the console on its own, for the console's
+# end-to-end tests.
+add_executable(console_probe ${PROJECT_SOURCE_DIR}/tests/programs/console_probe.cc)
+target_link_libraries(console_probe PRIVATE rotulix_host)
+
+function(rotulix_test_binary kind area)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/${area}/*_test.cc)
+  set(name ${kind}_${area}_tests)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE rotulix_test_support ${ARGN} GTest::gtest_main)
+  add_dependencies(${name} rotulix pkunzip console_probe)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+endfunction()
+
+rotulix_test_binary(unit base)
+rotulix_test_binary(unit host)
+rotulix_test_binary(unit listing)
+rotulix_test_binary(unit extract rotulix_extract_core)
+rotulix_test_binary(e2e console)
+rotulix_test_binary(e2e listing)
+rotulix_test_binary(e2e archives)
+rotulix_test_binary(e2e hostile)
+
+# The layers. Every include of a file under src/ reaches only what its
+# layer may use: system headers in host/ alone, and quoted includes along
+# the arrows (base/ nothing else, host/ and listing/ base/ too).
+add_test(NAME layers.includes_follow_the_arrows
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh ${PROJECT_SOURCE_DIR}/src)
+# ... and the check refuses a tree that does not.
+add_test(NAME layers.check_refuses_includes_against_the_arrows
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh
+                 ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
+set_tests_properties(layers.check_refuses_includes_against_the_arrows PROPERTIES
+  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/terminal.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix_processes.h\""
+  FAIL_REGULAR_EXPRESSION "allowed.cc")
+# The build itself refuses it: a file of base/ that includes a header of
+# host/ does not compile against base's include root.
+add_library(layers_fixture_base_includes_host STATIC EXCLUDE_FROM_ALL
+  ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation/base/reaches_host.cc)
+target_link_libraries(layers_fixture_base_includes_host PRIVATE rotulix_base)
+add_test(NAME layers.build_refuses_a_host_header_in_base
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_base_includes_host)
+set_tests_properties(layers.build_refuses_a_host_header_in_base PROPERTIES
+  PASS_REGULAR_EXPRESSION "host/terminal.h: No such file or directory")
