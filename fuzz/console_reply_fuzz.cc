@@ -16,7 +16,7 @@
 #include "base/console.h"
 #include "base/display.h"
 #include "base/keys.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 
 namespace {
 
@@ -83,6 +83,7 @@ class Keys final : public base::KeySource {
     return base::key(kind);
   }
   void discard_typed_ahead() override {}
+  void pause(std::chrono::milliseconds) override {}
 
  private:
   FuzzedDataProvider& in_;

@@ -6,7 +6,7 @@
 
 #include "base/console.h"
 #include "base/run_end.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/host_files.h"
 #include "host/startup_failure.h"

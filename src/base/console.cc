@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "base/errors.h"
 #include "base/reply_editor.h"
 #include "base/reply_rules.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 
 namespace base {
 namespace {
@@ -18,6 +17,8 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kCrLf = "\r\n";
+// The short pause of the key prompt before keys typed ahead are dropped.
+constexpr std::chrono::milliseconds kKeyPromptPause{250};
 
 // A sign position (blank or minus), the digits, one blank.
 std::string number_field(std::int16_t n) {
@@ -269,7 +270,7 @@ void Console::key_prompt() {
   write_report(kCrLf);
   // The text shows only once keys typed ahead have been dropped, so that
   // the key that answers it is never one of them.
-  std::this_thread::sleep_for(key_prompt_pause_);
+  keyboard_->pause(kKeyPromptPause);
   keyboard_->discard_typed_ahead();
   write_report(kHitAnyKey);
   try {

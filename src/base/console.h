@@ -8,7 +8,6 @@
 // terminal back as it was found even when close_console() was never reached.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,9 +42,6 @@ class Console : public ConsoleLink {
   void write_report(std::string_view bytes) override;
   void key_prompt() override;
   void close_console() override;             // CloseConsole
-
-  // The short pause of the key prompt before keys typed ahead are dropped.
-  void set_key_prompt_pause(std::chrono::milliseconds pause) { key_prompt_pause_ = pause; }
 
   // The module's cursor (column W+1 is the pending wrap) and the output
   // column of redirected standard output.
@@ -86,7 +82,6 @@ class Console : public ConsoleLink {
   bool output_console_ = true;
   bool closed_ = false;
   int output_column_ = 1;
-  std::chrono::milliseconds key_prompt_pause_{250};
 };
 
 }  // namespace base

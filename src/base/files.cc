@@ -9,7 +9,7 @@
 #include "base/code_page.h"
 #include "base/text.h"
 #include "base/command_line.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 
 namespace base {
 namespace {

@@ -2,6 +2,8 @@
 // redirected standard input byte. Character keys carry their code page byte.
 #pragma once
 
+#include <chrono>
+
 namespace base {
 
 enum class KeyKind {
@@ -53,6 +55,9 @@ class KeySource {
   virtual Key read_key() = 0;
   // Every key already typed (and not yet read) is dropped.
   virtual void discard_typed_ahead() = 0;
+  // Waits this long without reading; keys typed meanwhile stay typed. Comes
+  // back early when an end signal arrives from outside.
+  virtual void pause(std::chrono::milliseconds length) = 0;
 };
 
 }  // namespace base

@@ -8,7 +8,7 @@
 
 #include "base/console_link.h"
 #include "base/files.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 
 namespace base {
 

@@ -4,22 +4,15 @@
 // armed trap and performs the resume the trap chose.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/location.h"
+#include "base/run_exits.h"
 
 namespace base {
-
-// Where a step stands in the program: fixed per step, written in the
-// untrapped-error report as four hex digits, a colon, four hex digits.
-struct Location {
-  std::uint16_t segment = 0;
-  std::uint16_t offset = 0;
-  friend bool operator==(const Location&, const Location&) = default;
-};
 
 // What a trap ends with. Only the resume operations of TrapModel make one.
 class Resume {
@@ -38,27 +31,6 @@ class Resume {
 struct Trap {
   std::string_view name;
   std::function<Resume()> handler;
-};
-
-// Thrown to the program entry when the run ends with the untrapped-error
-// report. with_location is false for start-up and memory-management
-// conditions, which are reported without one.
-struct UntrappedFailure {
-  ErrorCode code;
-  Location where;
-  bool with_location = true;
-};
-
-// Thrown by a ResumeAt Finish through the steps to the run driver.
-struct GoToFinish {};
-
-// Thrown by the reply editor after it has written "*Break*".
-struct BreakTyped {};
-
-// Thrown where the program notices that SIGTERM, SIGHUP or SIGINT arrived
-// from outside: the run ends, leaving files and terminal in order.
-struct EndSignal {
-  int signal;
 };
 
 class TrapModel {

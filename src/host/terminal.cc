@@ -27,7 +27,7 @@
 #include <exception>
 
 #include "base/code_page.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/tty_streams.h"
 
@@ -365,6 +365,16 @@ base::Key Terminal::read_key() {
       decoder_.timeout(decoded);
       keys_.insert(keys_.end(), decoded.begin(), decoded.end());
     }
+  }
+}
+
+void Terminal::pause(std::chrono::milliseconds length) {
+  const long deadline = now_ms() + static_cast<long>(length.count());
+  for (;;) {
+    if (pending_end_signal() != 0) return;
+    const long left = deadline - now_ms();
+    if (left <= 0) return;
+    ::poll(nullptr, 0, static_cast<int>(left));  // EINTR: look at the signal again
   }
 }
 

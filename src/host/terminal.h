@@ -46,6 +46,7 @@ class Terminal : public base::Display, public base::KeySource {
   // KeySource.
   base::Key read_key() override;
   void discard_typed_ahead() override;
+  void pause(std::chrono::milliseconds length) override;
 
   // How long a begun escape sequence waits for its next byte, and how long
   // the terminal has to answer a cursor query.

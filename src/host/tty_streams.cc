@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "host/end_signals.h"
 
 namespace host {

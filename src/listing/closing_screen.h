@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "base/trap_model.h"
 #include "listing/run_state.h"
 
 namespace listing {

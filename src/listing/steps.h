@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "base/trap_model.h"
+#include "base/location.h"
 
 namespace listing::steps {
 

@@ -15,7 +15,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/terminal.h"
 

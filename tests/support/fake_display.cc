@@ -1,6 +1,6 @@
 #include "support/fake_display.h"
 
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 
 namespace support {
 

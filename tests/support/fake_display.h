@@ -94,12 +94,16 @@ class FakeKeyboard : public base::KeySource {
 
   base::Key read_key() override;
   void discard_typed_ahead() override;
+  // Pauses take no time here; they are only counted.
+  void pause(std::chrono::milliseconds length) override { pauses_.push_back(length); }
   int discards() const { return discards_; }
+  const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
 
  private:
   std::deque<base::Key> keys_;
   std::deque<base::Key> ahead_;
   int discards_ = 0;
+  std::vector<std::chrono::milliseconds> pauses_;
 };
 
 // Character keys for each byte of text.

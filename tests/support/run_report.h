@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/trap_model.h"
+#include "base/location.h"
 
 namespace support {
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/errors.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "support/fake_display.h"
 
 namespace {
@@ -35,7 +35,6 @@ struct Rig {
   Rig(int w, int h, bool in_console = true, bool out_console = true, std::string input = {})
       : display(w, h), streams(in_console, out_console, std::move(input)),
         console(&display, &keyboard, streams) {
-    console.set_key_prompt_pause(std::chrono::milliseconds(0));
     console.open_console();
   }
 };

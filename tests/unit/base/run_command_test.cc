@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/trap_model.h"
+#include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/posix_processes.h"
 #include "support/raised_code.h"

@@ -16,6 +16,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_exits.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
