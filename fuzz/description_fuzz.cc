@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::TrapModel traps;
   listing::RunState state;
   listing::Services services{console, files, traps, state};
-  files.open_file("listabbs.txt", listing::kListingFile, base::FileMode::kAppend);
+  files.table.open_file("listabbs.txt", listing::kListingFile, base::FileMode::kAppend);
 
   const std::string name = "GAME.ZIP";
   listing::read_description(services, name);
-  files.close_all_files();
+  files.table.close_all_files();
 
   const std::string& written = fs.files.at("listabbs.txt");
   check(written.size() >= name.size() + 3);

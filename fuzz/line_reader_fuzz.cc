@@ -34,28 +34,28 @@ void check_reading(const std::string& file, std::size_t chunk) {
   fs.read_chunk = chunk;
   fs.files["list.dat"] = file;
   base::Files files(fs, processes, console);
-  files.open_file("list.dat", 1, base::FileMode::kRead);
+  files.table.open_file("list.dat", 1, base::FileMode::kRead);
 
   const std::vector<ModelLine> want = model_lines(file);
   for (const ModelLine& line : want) {
-    check(!files.at_end_of_file(1));
+    check(!files.table.at_end_of_file(1));
     try {
-      const std::string got = files.read_line(1);
+      const std::string got = files.table.read_line(1);
       check(!line.too_long && got == line.bytes);
     } catch (const base::RaisedError& e) {
       check(line.too_long && e.code() == base::code::kIllegalFunctionCall);
       return;
     }
   }
-  check(files.at_end_of_file(1));
-  check(files.at_end_of_file(1));  // stays at its end
+  check(files.table.at_end_of_file(1));
+  check(files.table.at_end_of_file(1));  // stays at its end
   try {
-    files.read_line(1);
+    files.table.read_line(1);
     check(false);
   } catch (const base::RaisedError& e) {
     check(e.code() == base::code::kInputPastEndOfFile);
   }
-  files.close_file(1);
+  files.table.close_file(1);
   check(fs.open_handles() == 0);
 }
 
@@ -68,9 +68,9 @@ void check_appending(const std::string& file, std::size_t chunk) {
   const std::string text = file.substr(0, std::min<std::size_t>(file.size(), 40));
   {
     base::Files files(fs, processes, console);
-    files.open_file("listabbs.txt", 3, base::FileMode::kAppend);
-    files.write_line(3, text);
-    files.close_file(3);
+    files.table.open_file("listabbs.txt", 3, base::FileMode::kAppend);
+    files.table.write_line(3, text);
+    files.table.close_file(3);
   }
   const std::size_t from = file.size() > 128 ? file.size() - 128 : 0;
   std::size_t at = file.find('\x1a', from);

@@ -41,7 +41,7 @@ std::string startup_report(StartupFailure failure) {
   return out;
 }
 
-RunEnds::RunEnds(Files& files, ConsoleLink& console) : files_(files), console_(console) {}
+RunEnds::RunEnds(FileTable& files, ConsoleLink& console) : files_(files), console_(console) {}
 
 bool RunEnds::close_files_reporting() {
   bool failed = false;

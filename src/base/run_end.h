@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/console_link.h"
-#include "base/files.h"
+#include "base/file_table.h"
 #include "base/run_exits.h"
 
 namespace base {
@@ -30,7 +30,7 @@ std::string startup_report(StartupFailure failure);
 
 class RunEnds {
  public:
-  RunEnds(Files& files, ConsoleLink& console);
+  RunEnds(FileTable& files, ConsoleLink& console);
 
   int end_run();                                      // EndRun
   int end_untrapped(const UntrappedFailure& failure); // the report, files, key prompt, CloseConsole
@@ -44,7 +44,7 @@ class RunEnds {
   // True when one failed.
   bool close_files_reporting();
 
-  Files& files_;
+  FileTable& files_;
   ConsoleLink& console_;
 };
 

@@ -24,10 +24,10 @@ void dispatch_archive(Services& s, std::string_view archive_name) {
 
   s.traps.step(steps::kBuildExtractCommand, [&] {
     s.state.extract_command = base::text_concat(
-        base::text_concat(row->prefix, s.files.protect_word(archive_name)), kExtractSuffix);
+        base::text_concat(row->prefix, s.files.commands.protect_word(archive_name)), kExtractSuffix);
   });
   s.state.description_pending = true;
-  s.traps.step(steps::kRunExtractor, [&] { s.files.run_command(s.state.extract_command); });
+  s.traps.step(steps::kRunExtractor, [&] { s.files.commands.run_command(s.state.extract_command); });
   read_description(s, archive_name);
 }
 

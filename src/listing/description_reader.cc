@@ -11,7 +11,7 @@ void read_description(Services& s, std::string_view archive_name) {
   // failure leaves it clear, and the end-of-file test below then fails.
   s.traps.arm_trap(diz_trap(s));
   s.traps.step(steps::kOpenDescription,
-               [&] { s.files.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead); });
+               [&] { s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead); });
   s.traps.disarm_trap();
 
   if (!s.state.description_missing) {
@@ -19,32 +19,32 @@ void read_description(Services& s, std::string_view archive_name) {
     DescriptionCollector collector;
     while (!collector.full()) {
       bool at_end = false;
-      s.traps.step(steps::kDescriptionAtEnd, [&] { at_end = s.files.at_end_of_file(kDescriptionFile); });
+      s.traps.step(steps::kDescriptionAtEnd, [&] { at_end = s.files.table.at_end_of_file(kDescriptionFile); });
       if (at_end) break;
       base::Text line;
-      s.traps.step(steps::kReadDescriptionLine, [&] { line = s.files.read_line(kDescriptionFile); });
+      s.traps.step(steps::kReadDescriptionLine, [&] { line = s.files.table.read_line(kDescriptionFile); });
       s.traps.step(steps::kCollectLine, [&] { collector.add_line(line); });
     }
     // Runs of blanks shrunk, then the listing line.
     base::Text description;
     s.traps.step(steps::kShrinkDescription, [&] { description = collector.description(); });
     s.traps.step(steps::kWriteListingLine, [&] {
-      s.files.write_line(kListingFile,
+      s.files.table.write_line(kListingFile,
                          base::text_concat(base::text_concat(archive_name, " "), description));
     });
   } else {
     // The listing line of an archive without a description.
     s.traps.step(steps::kWriteMissingLine, [&] {
-      s.files.write_line(kListingFile, base::text_concat(archive_name, kNoDescriptionText));
+      s.files.table.write_line(kListingFile, base::text_concat(archive_name, kNoDescriptionText));
     });
   }
 
   // Closing does nothing when the file was never opened.
-  s.traps.step(steps::kCloseDescription, [&] { s.files.close_file(kDescriptionFile); });
+  s.traps.step(steps::kCloseDescription, [&] { s.files.table.close_file(kDescriptionFile); });
 
   // The deletion, under IgnoreTrap: every failure passed over.
   s.traps.arm_trap(ignore_trap(s));
-  s.traps.step(steps::kDeleteDescription, [&] { s.files.delete_file(kDescriptionFileName); });
+  s.traps.step(steps::kDeleteDescription, [&] { s.files.directories.delete_file(kDescriptionFileName); });
   s.traps.disarm_trap();
   s.state.description_pending = false;
 

@@ -16,11 +16,11 @@ namespace {
 void remove_pending_description(base::Files& files, const RunState& state) {
   if (!state.description_pending) return;
   try {
-    files.close_file(kDescriptionFile);
+    files.table.close_file(kDescriptionFile);
   } catch (const base::RaisedError&) {
   }
   try {
-    files.delete_file(kDescriptionFileName);
+    files.directories.delete_file(kDescriptionFileName);
   } catch (const base::RaisedError&) {
   }
 }
@@ -52,7 +52,7 @@ ProgramEnd run_and_end(base::Console& console, base::Files& files, base::TrapMod
 ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
   base::TrapModel traps;
   RunState state;
-  base::RunEnds ends(files, console);
+  base::RunEnds ends(files.table, console);
   RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
   try {
     return run_and_end(console, files, traps, state, ends, driver);

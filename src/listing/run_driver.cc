@@ -33,38 +33,38 @@ void RunDriver::main_sequence() {
   // Into the archive directory, under DirTrap. A retry runs the body again,
   // which reads the directory that DirTrap's dialogue set.
   traps.arm_trap(dir_trap(s_));
-  traps.step(steps::kChangeDirectory, [&] { s_.files.change_directory(state.archive_directory); });
+  traps.step(steps::kChangeDirectory, [&] { s_.files.directories.change_directory(state.archive_directory); });
   traps.disarm_trap();
 
   // The list command, with no trap armed.
-  traps.step(steps::kRunListCommand, [&] { s_.files.run_command(kListCommand); });
+  traps.step(steps::kRunListCommand, [&] { s_.files.commands.run_command(kListCommand); });
 
   // The list file, under ListTrap: when it cannot be opened, ListTrap
   // says so and resumes at Finish.
   traps.arm_trap(list_trap(s_));
-  traps.step(steps::kOpenListFile, [&] { s_.files.open_file(kListFileName, kListFile, base::FileMode::kRead); });
+  traps.step(steps::kOpenListFile, [&] { s_.files.table.open_file(kListFileName, kListFile, base::FileMode::kRead); });
   traps.disarm_trap();
 
   // The listing file, created when missing, with no trap armed.
   traps.step(steps::kOpenListingFile,
-             [&] { s_.files.open_file(kListingFileName, kListingFile, base::FileMode::kAppend); });
+             [&] { s_.files.table.open_file(kListingFileName, kListingFile, base::FileMode::kAppend); });
 
   // Every name of the list file, in file order.
   for (;;) {
     if (check_end_signal_) check_end_signal_();
     bool at_end = false;
-    traps.step(steps::kListAtEnd, [&] { at_end = s_.files.at_end_of_file(kListFile); });
+    traps.step(steps::kListAtEnd, [&] { at_end = s_.files.table.at_end_of_file(kListFile); });
     if (at_end) break;
-    traps.step(steps::kReadArchiveName, [&] { state.archive_name = s_.files.read_line(kListFile); });
+    traps.step(steps::kReadArchiveName, [&] { state.archive_name = s_.files.table.read_line(kListFile); });
     dispatch_archive(s_, state.archive_name);
   }
 }
 
 void RunDriver::finish() {
   base::TrapModel& traps = s_.traps;
-  traps.step(steps::kCloseAllFiles, [&] { s_.files.close_all_files(); });
+  traps.step(steps::kCloseAllFiles, [&] { s_.files.table.close_all_files(); });
   traps.arm_trap(ignore_trap(s_));
-  traps.step(steps::kDeleteListFile, [&] { s_.files.delete_file(kListFileName); });
+  traps.step(steps::kDeleteListFile, [&] { s_.files.directories.delete_file(kListFileName); });
   traps.disarm_trap();
   show_closing_screen(s_, s_.state.version);
 }

@@ -168,7 +168,7 @@ TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
   base::Files files(fs, processes, console);
   {
     CurrentDirectory in(tree.arcs());
-    for (const Case& c : cases) files.run_command(c.x->prefix + files.protect_word(c.name) + " file_id.diz");
+    for (const Case& c : cases) files.commands.run_command(c.x->prefix + files.commands.protect_word(c.name) + " file_id.diz");
   }
   const std::vector<StandInCall> got = tree.calls();
   const std::vector<StandInCall> want = expected_calls(cases);

@@ -33,7 +33,7 @@ class FilesTest : public testing::Test {
  protected:
   std::vector<std::string> read_all(int number) {
     std::vector<std::string> lines;
-    while (!files.at_end_of_file(number)) lines.push_back(files.read_line(number));
+    while (!files.table.at_end_of_file(number)) lines.push_back(files.table.read_line(number));
     return lines;
   }
 
@@ -74,38 +74,38 @@ TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
     put_file("t.txt", c.bytes);
-    files.open_file("t.txt", 1, FileMode::kRead);
+    files.table.open_file("t.txt", 1, FileMode::kRead);
     EXPECT_EQ(read_all(1), c.lines);
-    EXPECT_TRUE(files.at_end_of_file(1));
-    EXPECT_EQ(code_of([&] { files.read_line(1); }), code::kInputPastEndOfFile);
-    files.close_file(1);
+    EXPECT_TRUE(files.table.at_end_of_file(1));
+    EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kInputPastEndOfFile);
+    files.table.close_file(1);
   }
 }
 
 TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
   put_file("long.txt", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b') + "\r\n");
-  files.open_file("long.txt", 1, FileMode::kRead);
-  EXPECT_EQ(files.read_line(1).size(), 32767u);
-  EXPECT_EQ(code_of([&] { files.read_line(1); }), code::kIllegalFunctionCall);
-  EXPECT_TRUE(files.is_open(1));
+  files.table.open_file("long.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1).size(), 32767u);
+  EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kIllegalFunctionCall);
+  EXPECT_TRUE(files.table.is_open(1));
 }
 
 TEST_F(FilesTest, OperationsCheckTheNumberAndTheMode) {
   put_file("r.txt", "x\r\n");
-  files.open_file("r.txt", 1, FileMode::kRead);
-  files.open_file("w.txt", 3, FileMode::kAppend);
-  EXPECT_EQ(code_of([&] { files.at_end_of_file(2); }), code::kBadFileNameOrNumber);
-  EXPECT_EQ(code_of([&] { files.read_line(2); }), code::kBadFileNameOrNumber);
-  EXPECT_EQ(code_of([&] { files.write_line(2, "x"); }), code::kBadFileNameOrNumber);
-  EXPECT_EQ(code_of([&] { files.read_line(0); }), code::kBadFileNameOrNumber);
-  EXPECT_EQ(code_of([&] { files.at_end_of_file(3); }), code::kBadFileMode);
-  EXPECT_EQ(code_of([&] { files.read_line(3); }), code::kInputPastEndOfFile);
-  EXPECT_EQ(code_of([&] { files.write_line(1, "x"); }), code::kBadFileMode);
+  files.table.open_file("r.txt", 1, FileMode::kRead);
+  files.table.open_file("w.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(code_of([&] { files.table.at_end_of_file(2); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.table.read_line(2); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.table.write_line(2, "x"); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.table.read_line(0); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.table.at_end_of_file(3); }), code::kBadFileMode);
+  EXPECT_EQ(code_of([&] { files.table.read_line(3); }), code::kInputPastEndOfFile);
+  EXPECT_EQ(code_of([&] { files.table.write_line(1, "x"); }), code::kBadFileMode);
   // Closing a number that is not open does nothing.
-  for (int n : {2, 0, 256, -1}) EXPECT_EQ(code_of([&] { files.close_file(n); }), 0);
-  files.close_all_files();
-  EXPECT_FALSE(files.is_open(1));
-  EXPECT_FALSE(files.is_open(3));
+  for (int n : {2, 0, 256, -1}) EXPECT_EQ(code_of([&] { files.table.close_file(n); }), 0);
+  files.table.close_all_files();
+  EXPECT_FALSE(files.table.is_open(1));
+  EXPECT_FALSE(files.table.is_open(3));
 }
 
 TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
@@ -127,32 +127,32 @@ TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("out.txt");
     if (c.before) put_file("out.txt", *c.before);
-    files.open_file("out.txt", 3, FileMode::kAppend);
-    files.write_line(3, "XY");
-    files.close_file(3);
+    files.table.open_file("out.txt", 3, FileMode::kAppend);
+    files.table.write_line(3, "XY");
+    files.table.close_file(3);
     EXPECT_EQ(file_bytes("out.txt"), c.after);
   }
 }
 
 TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
-  files.open_file("new.txt", 3, FileMode::kAppend);
-  files.close_file(3);
+  files.table.open_file("new.txt", 3, FileMode::kAppend);
+  files.table.close_file(3);
   ASSERT_TRUE(support::exists("new.txt"));
   EXPECT_EQ(file_bytes("new.txt"), "");
 
   const std::string odd = "a\x1a\0\xa2\r\n\xff"s;
   const std::string long_line(1300, 'L');
-  files.open_file("new.txt", 3, FileMode::kAppend);
-  files.write_line(3, odd);
-  files.write_line(3, long_line);
-  files.write_line(3, "");
-  files.close_all_files();
+  files.table.open_file("new.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, odd);
+  files.table.write_line(3, long_line);
+  files.table.write_line(3, "");
+  files.table.close_all_files();
   EXPECT_EQ(file_bytes("new.txt"), odd + "\r\n" + long_line + "\r\n\r\n");
 }
 
 TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
   put_file("ok.txt", "x");
-  files.open_file("ok.txt", 5, FileMode::kRead);
+  files.table.open_file("ok.txt", 5, FileMode::kRead);
   const std::string dir_path = support::current_directory();
   // Full name: the directory, "/", the name; 129 bytes at most.
   const std::string at_limit(129 - dir_path.size() - 1, 'n');
@@ -168,43 +168,43 @@ TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.name) + " #" + std::to_string(c.number));
-    EXPECT_EQ(code_of([&] { files.open_file(c.name, c.number, FileMode::kRead); }), c.want);
-    EXPECT_EQ(code_of([&] { files.open_file(c.name, c.number, FileMode::kAppend); }),
+    EXPECT_EQ(code_of([&] { files.table.open_file(c.name, c.number, FileMode::kRead); }), c.want);
+    EXPECT_EQ(code_of([&] { files.table.open_file(c.name, c.number, FileMode::kAppend); }),
               c.want == 53 ? 0 : c.want);
-    if (c.number != 5) files.close_file(c.number);
+    if (c.number != 5) files.table.close_file(c.number);
     if (c.want == 53) std::filesystem::remove(c.name);
   }
   // A drive letter is dropped; both separators work.
   std::filesystem::create_directory("sub");
   put_file("sub/in.txt", "in\r\n");
-  files.open_file("c:sub\\in.txt", 1, FileMode::kRead);
-  EXPECT_EQ(files.read_line(1), "in");
-  files.open_file("C:" + dir_path + "/sub/in.txt", 2, FileMode::kRead);
-  EXPECT_EQ(files.read_line(2), "in");
+  files.table.open_file("c:sub\\in.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1), "in");
+  files.table.open_file("C:" + dir_path + "/sub/in.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(2), "in");
 }
 
 TEST_F(FilesTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
   fs.fail(Op::kCurrentDirectory, Failure::kFileNotFound);
-  EXPECT_EQ(code_of([&] { files.open_file("a*b", 1, FileMode::kRead); }), code::kDeviceUnavailable);
-  EXPECT_EQ(code_of([&] { files.delete_file("x"); }), code::kDeviceUnavailable);
+  EXPECT_EQ(code_of([&] { files.table.open_file("a*b", 1, FileMode::kRead); }), code::kDeviceUnavailable);
+  EXPECT_EQ(code_of([&] { files.directories.delete_file("x"); }), code::kDeviceUnavailable);
   // An absolute name does not need it: the character check comes next.
-  EXPECT_EQ(code_of([&] { files.open_file("/a*b", 1, FileMode::kRead); }), code::kBadFileName);
-  EXPECT_EQ(code_of([&] { files.open_file("", 1, FileMode::kRead); }), code::kBadFileNameOrNumber);
+  EXPECT_EQ(code_of([&] { files.table.open_file("/a*b", 1, FileMode::kRead); }), code::kBadFileName);
+  EXPECT_EQ(code_of([&] { files.table.open_file("", 1, FileMode::kRead); }), code::kBadFileNameOrNumber);
 }
 
 TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
   put_file("list.txt", "x");
   std::filesystem::create_directory("sub");
-  files.open_file("list.txt", 1, FileMode::kRead);
-  files.open_file("LIST.TXT", 2, FileMode::kRead);  // reading twice is allowed
+  files.table.open_file("list.txt", 1, FileMode::kRead);
+  files.table.open_file("LIST.TXT", 2, FileMode::kRead);  // reading twice is allowed
   for (const char* name : {"list.txt", "List.Txt", "sub/../list.txt", "./LIST.TXT"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(code_of([&] { files.open_file(name, 3, FileMode::kAppend); }), code::kFileAlreadyOpen);
-    EXPECT_FALSE(files.is_open(3));
+    EXPECT_EQ(code_of([&] { files.table.open_file(name, 3, FileMode::kAppend); }), code::kFileAlreadyOpen);
+    EXPECT_FALSE(files.table.is_open(3));
   }
-  files.close_all_files();
-  files.open_file("list.txt", 3, FileMode::kAppend);
-  EXPECT_EQ(code_of([&] { files.open_file("LIST.txt", 4, FileMode::kAppend); }), code::kFileAlreadyOpen);
+  files.table.close_all_files();
+  files.table.open_file("list.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(code_of([&] { files.table.open_file("LIST.txt", 4, FileMode::kAppend); }), code::kFileAlreadyOpen);
 }
 
 TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
@@ -223,11 +223,11 @@ TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(code_of([&] { files.open_file(c.name, 1, c.mode); }), c.want);
-    EXPECT_FALSE(files.is_open(1));
+    EXPECT_EQ(code_of([&] { files.table.open_file(c.name, 1, c.mode); }), c.want);
+    EXPECT_FALSE(files.table.is_open(1));
   }
   EXPECT_EQ(fs.open_handles(), 0);
-  files.open_file("ro.txt", 1, FileMode::kRead);  // reading it is fine
+  files.table.open_file("ro.txt", 1, FileMode::kRead);  // reading it is fine
   EXPECT_EQ(file_bytes("ro.txt"), "x");
 }
 
@@ -257,34 +257,34 @@ TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
     std::filesystem::remove("f.txt");
     if (c.op != Op::kCreate) put_file("f.txt", "data\x1a");
     fs.fail(c.op, c.failure);
-    EXPECT_EQ(code_of([&] { files.open_file("f.txt", 2, c.mode); }), c.want);
+    EXPECT_EQ(code_of([&] { files.table.open_file("f.txt", 2, c.mode); }), c.want);
     fs.heal(c.op);
-    EXPECT_FALSE(files.is_open(2));
+    EXPECT_FALSE(files.table.is_open(2));
     EXPECT_EQ(fs.open_handles(), 0);
   }
 }
 
 TEST_F(FilesTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
   // At closing.
-  files.open_file("full.txt", 3, FileMode::kAppend);
-  files.write_line(3, "abc");
+  files.table.open_file("full.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "abc");
   fs.fail(Op::kWrite, Failure::kDiskFull);
   fs.store_before_failing(2);
-  EXPECT_EQ(code_of([&] { files.close_file(3); }), code::kDiskFull);
-  EXPECT_FALSE(files.is_open(3));
+  EXPECT_EQ(code_of([&] { files.table.close_file(3); }), code::kDiskFull);
+  EXPECT_FALSE(files.table.is_open(3));
   EXPECT_EQ(fs.open_handles(), 0);
   EXPECT_EQ(file_bytes("full.txt"), "ab");
   // When the buffer fills inside WriteLine.
   fs.heal(Op::kWrite);
-  files.open_file("full2.txt", 3, FileMode::kAppend);
+  files.table.open_file("full2.txt", 3, FileMode::kAppend);
   fs.fail(Op::kWrite, Failure::kDiskFull);
-  EXPECT_EQ(code_of([&] { files.write_line(3, std::string(600, 'z')); }), code::kDiskFull);
-  EXPECT_FALSE(files.is_open(3));
+  EXPECT_EQ(code_of([&] { files.table.write_line(3, std::string(600, 'z')); }), code::kDiskFull);
+  EXPECT_FALSE(files.table.is_open(3));
   EXPECT_EQ(fs.open_handles(), 0);
   // The number is free for a new opening.
   fs.heal(Op::kWrite);
-  files.open_file("full3.txt", 3, FileMode::kAppend);
-  EXPECT_TRUE(files.is_open(3));
+  files.table.open_file("full3.txt", 3, FileMode::kAppend);
+  EXPECT_TRUE(files.table.is_open(3));
 }
 
 TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
@@ -299,76 +299,76 @@ TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << "/" << static_cast<int>(c.failure));
     if (c.reading) {
-      files.open_file("in.txt", 1, FileMode::kRead);
+      files.table.open_file("in.txt", 1, FileMode::kRead);
       fs.fail(c.op, c.failure);
-      EXPECT_EQ(code_of([&] { files.at_end_of_file(1); }), c.want);
-      EXPECT_EQ(code_of([&] { files.read_line(1); }), c.want);
-      EXPECT_TRUE(files.is_open(1));
+      EXPECT_EQ(code_of([&] { files.table.at_end_of_file(1); }), c.want);
+      EXPECT_EQ(code_of([&] { files.table.read_line(1); }), c.want);
+      EXPECT_TRUE(files.table.is_open(1));
       fs.heal(c.op);
-      EXPECT_EQ(files.read_line(1), "line");
-      files.close_file(1);
+      EXPECT_EQ(files.table.read_line(1), "line");
+      files.table.close_file(1);
     } else {
-      files.open_file("out.txt", 3, FileMode::kAppend);
-      files.write_line(3, "x");
+      files.table.open_file("out.txt", 3, FileMode::kAppend);
+      files.table.write_line(3, "x");
       fs.fail(c.op, c.failure);
       // Closing fails, and the file is closed all the same.
-      EXPECT_EQ(code_of([&] { files.close_file(3); }), c.want);
+      EXPECT_EQ(code_of([&] { files.table.close_file(3); }), c.want);
       fs.heal(c.op);
-      EXPECT_FALSE(files.is_open(3));
+      EXPECT_FALSE(files.table.is_open(3));
     }
     EXPECT_EQ(fs.open_handles(), 0);
   }
 }
 
 TEST_F(FilesTest, CloseAllReportingGoesOnAfterAFailure) {
-  files.open_file("a.txt", 1, FileMode::kAppend);
-  files.open_file("b.txt", 2, FileMode::kAppend);
-  files.write_line(1, "one");
-  files.write_line(2, "two");
+  files.table.open_file("a.txt", 1, FileMode::kAppend);
+  files.table.open_file("b.txt", 2, FileMode::kAppend);
+  files.table.write_line(1, "one");
+  files.table.write_line(2, "two");
   fs.fail(Op::kWrite, Failure::kDiskFull);
   fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // the first write passes
   std::vector<ErrorCode> reported;
-  files.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
+  files.table.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
   EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDiskFull});
   EXPECT_EQ(file_bytes("a.txt"), "one\r\n");
-  EXPECT_FALSE(files.is_open(1));
-  EXPECT_FALSE(files.is_open(2));
+  EXPECT_FALSE(files.table.is_open(1));
+  EXPECT_FALSE(files.table.is_open(2));
   EXPECT_EQ(fs.open_handles(), 0);
 }
 
 TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
   put_file("FILE_ID.DIZ", "Space game\r\n");
-  files.open_file("file_id.diz", 2, FileMode::kRead);
-  EXPECT_EQ(files.read_line(2), "Space game");
-  files.close_file(2);
-  files.delete_file("file_id.diz");
+  files.table.open_file("file_id.diz", 2, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(2), "Space game");
+  files.table.close_file(2);
+  files.directories.delete_file("file_id.diz");
   EXPECT_FALSE(support::exists("FILE_ID.DIZ"));
 
   // The exact name first; else the first match in byte order.
   put_file("Notes.txt", "mixed\r\n");
   put_file("NOTES.TXT", "upper\r\n");
   put_file("notes.TXT", "lower\r\n");
-  files.open_file("notes.TXT", 1, FileMode::kRead);
-  EXPECT_EQ(files.read_line(1), "lower");
-  files.open_file("notes.txt", 2, FileMode::kRead);
-  EXPECT_EQ(files.read_line(2), "upper");  // "NOTES.TXT" < "Notes.txt" < "notes.TXT"
-  files.close_all_files();
+  files.table.open_file("notes.TXT", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1), "lower");
+  files.table.open_file("notes.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(2), "upper");  // "NOTES.TXT" < "Notes.txt" < "notes.TXT"
+  files.table.close_all_files();
 
   // Directories on the way too; only a directory matches an inner part.
   put_file("DATA", "not a directory, though first in byte order");
   std::filesystem::create_directory("Data");
   put_file("Data/Inner.Txt", "inner\r\n");
-  files.open_file("data/inner.txt", 1, FileMode::kRead);
-  EXPECT_EQ(files.read_line(1), "inner");
+  files.table.open_file("data/inner.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1), "inner");
 
   // A new file takes the name as given.
-  files.open_file("NewList.Txt", 3, FileMode::kAppend);
-  files.close_all_files();
+  files.table.open_file("NewList.Txt", 3, FileMode::kAppend);
+  files.table.close_all_files();
   EXPECT_TRUE(support::exists("NewList.Txt"));
   // Appending finds the existing file in another case.
-  files.open_file("newlist.txt", 3, FileMode::kAppend);
-  files.write_line(3, "z");
-  files.close_all_files();
+  files.table.open_file("newlist.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "z");
+  files.table.close_all_files();
   EXPECT_FALSE(support::exists("newlist.txt"));
   EXPECT_EQ(file_bytes("NewList.Txt"), "z\r\n");
 }
@@ -381,7 +381,7 @@ TEST_F(FilesTest, DeleteFileRules) {
   ::chmod("ro.txt", 0444);
   std::filesystem::create_directory("adir");
   put_file("open.txt", "x");
-  files.open_file("open.txt", 2, FileMode::kRead);
+  files.table.open_file("open.txt", 2, FileMode::kRead);
   const struct { std::string name; ErrorCode want; } kCases[] = {
       {"missing", 53},  {"adir", 53},     {".hidden", 53},    {"OPEN.TXT", 55},
       {"open.txt", 55}, {"ro.txt", 75},   {"", 52},           {"a?b\"", 64},
@@ -390,7 +390,7 @@ TEST_F(FilesTest, DeleteFileRules) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(code_of([&] { files.delete_file(c.name); }), c.want);
+    EXPECT_EQ(code_of([&] { files.directories.delete_file(c.name); }), c.want);
   }
   EXPECT_TRUE(support::exists("open.txt"));
   EXPECT_TRUE(support::exists("ro.txt"));
@@ -408,7 +408,7 @@ TEST_F(FilesTest, DeleteFileFailuresAtTheSeam) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
     fs.fail(Op::kRemove, c.failure);
-    EXPECT_EQ(code_of([&] { files.delete_file("victim"); }), c.want);
+    EXPECT_EQ(code_of([&] { files.directories.delete_file("victim"); }), c.want);
     EXPECT_TRUE(support::exists("victim"));
   }
 }
@@ -422,7 +422,7 @@ TEST_F(FilesTest, ChangeDirectoryRules) {
   };
   for (const auto& c : kFailing) {
     SCOPED_TRACE(testing::PrintToString(c.name));
-    EXPECT_EQ(code_of([&] { files.change_directory(c.name); }), c.want);
+    EXPECT_EQ(code_of([&] { files.directories.change_directory(c.name); }), c.want);
     EXPECT_EQ(support::current_directory(), start);
   }
   const struct { std::string name; std::string lands; } kGood[] = {
@@ -432,7 +432,7 @@ TEST_F(FilesTest, ChangeDirectoryRules) {
   };
   for (const auto& c : kGood) {
     SCOPED_TRACE(c.name);
-    files.change_directory(c.name);
+    files.directories.change_directory(c.name);
     EXPECT_EQ(support::current_directory(), start + c.lands);
     std::filesystem::current_path(start);
   }
@@ -443,11 +443,11 @@ TEST_F(FilesTest, ChangeDirectoryRefusesADirectoryNobodyMayEnter) {
   const std::string start = support::current_directory();
   std::filesystem::create_directory("closed");
   std::filesystem::permissions("closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_EQ(code_of([&] { files.change_directory("closed"); }), code::kPathFileAccessError);
-  EXPECT_EQ(code_of([&] { files.change_directory("CLOSED"); }), code::kPathFileAccessError);
+  EXPECT_EQ(code_of([&] { files.directories.change_directory("closed"); }), code::kPathFileAccessError);
+  EXPECT_EQ(code_of([&] { files.directories.change_directory("CLOSED"); }), code::kPathFileAccessError);
   EXPECT_EQ(support::current_directory(), start);
   std::filesystem::permissions("closed", std::filesystem::perms::owner_all);
-  files.change_directory("closed");
+  files.directories.change_directory("closed");
   EXPECT_EQ(support::current_directory(), start + "/closed");
   std::filesystem::current_path(start);
 }
@@ -463,7 +463,7 @@ TEST_F(FilesTest, ChangeDirectoryFailuresAtTheSeam) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
     fs.fail(Op::kChangeDirectory, c.failure);
-    EXPECT_EQ(code_of([&] { files.change_directory("d"); }), c.want);
+    EXPECT_EQ(code_of([&] { files.directories.change_directory("d"); }), c.want);
     EXPECT_EQ(support::current_directory(), start);
   }
 }
@@ -473,10 +473,10 @@ TEST_F(FilesTest, TypedCodePage437NameFindsItsUtf8Directory) {
   std::filesystem::create_directory("m\xc3\xbasica");  // "música" in UTF-8
   const std::string typed = "M\xa3SICA";                // as typed: code page 437, any case
   fs.utf8 = false;
-  EXPECT_EQ(code_of([&] { files.change_directory(typed); }), code::kPathNotFound);
+  EXPECT_EQ(code_of([&] { files.directories.change_directory(typed); }), code::kPathNotFound);
   EXPECT_EQ(support::current_directory(), start);
   fs.utf8 = true;
-  files.change_directory(typed);
+  files.directories.change_directory(typed);
   EXPECT_EQ(support::current_directory(), start + "/m\xc3\xbasica");
 }
 
@@ -538,14 +538,14 @@ TEST_F(FilesTest, LocksHeldByAnotherProcessRefuseTheOpening) {
     SCOPED_TRACE(testing::Message() << c.kind << (c.use_flock ? " flock" : " fcntl"));
     LockHolder holder("shared.dat", c.kind, c.use_flock);
     ASSERT_TRUE(holder.locked());
-    EXPECT_EQ(code_of([&] { files.open_file("shared.dat", 1, FileMode::kRead); }), c.read);
-    files.close_file(1);
-    EXPECT_EQ(code_of([&] { files.open_file("shared.dat", 3, FileMode::kAppend); }), c.append);
-    files.close_all_files();
+    EXPECT_EQ(code_of([&] { files.table.open_file("shared.dat", 1, FileMode::kRead); }), c.read);
+    files.table.close_file(1);
+    EXPECT_EQ(code_of([&] { files.table.open_file("shared.dat", 3, FileMode::kAppend); }), c.append);
+    files.table.close_all_files();
   }
   // Once released, both openings work.
-  files.open_file("shared.dat", 3, FileMode::kAppend);
-  EXPECT_TRUE(files.is_open(3));
+  files.table.open_file("shared.dat", 3, FileMode::kAppend);
+  EXPECT_TRUE(files.table.is_open(3));
 }
 
 }  // namespace

@@ -93,12 +93,12 @@ TEST_F(RunCommandTest, ComspecGetsSlashCAndTheLineAsTwoArguments) {
   processes.env = base_env;
   processes.env.insert(processes.env.begin() + 1, "COMSPEC=" + dir.file("comspec.sh"));
   processes.env.push_back("COMSPEC=/nonexistent/second");  // the first entry counts
-  files.run_command("listazip.bat \"x y\" ; $HOME");
+  files.commands.run_command("listazip.bat \"x y\" ; $HOME");
   EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", "listazip.bat \"x y\" ; $HOME"}));
   EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
 
   // An empty line starts the interpreter with no arguments.
-  files.run_command("");
+  files.commands.run_command("");
   EXPECT_EQ(recorded(record), std::vector<std::string>{});
 }
 
@@ -107,7 +107,7 @@ TEST_F(RunCommandTest, ComspecIsMatchedByItsExactName) {
   processes.env = base_env;
   processes.env.push_back("comspec=" + dir.file("comspec.sh"));
   processes.env.push_back("COMSPECX=" + dir.file("comspec.sh"));
-  files.run_command("pkunzip GAME.ZIP file_id.diz");
+  files.commands.run_command("pkunzip GAME.ZIP file_id.diz");
   EXPECT_EQ(recorded(record), (std::vector<std::string>{"GAME.ZIP", "file_id.diz"}));
 }
 
@@ -116,7 +116,7 @@ TEST_F(RunCommandTest, ComspecEnvironmentIsPassedUnchanged) {
   processes.env = base_env;
   processes.env.push_back("COMSPEC=" + dir.file("envdump.sh"));
   processes.env.push_back("ODD=a b\tc");
-  files.run_command("x");
+  files.commands.run_command("x");
   const std::string env = file_bytes(record);
   EXPECT_NE(env.find("PATH=/usr/bin:/bin\n"), std::string::npos) << env;
   EXPECT_NE(env.find("ODD=a b\tc\n"), std::string::npos) << env;
@@ -127,11 +127,11 @@ TEST_F(RunCommandTest, WithoutComspecTheShellRunsWithTheToolsFirst) {
   put_program(dir.file("pkunzip"), "#!/bin/sh\necho planted > planted.out\n");
   processes.env = base_env;
   processes.env.back() = "PATH=.::/usr/bin:/bin";
-  files.run_command("pkunzip 'GAME 1.ZIP' file_id.diz");
+  files.commands.run_command("pkunzip 'GAME 1.ZIP' file_id.diz");
   EXPECT_EQ(recorded(record), (std::vector<std::string>{"GAME 1.ZIP", "file_id.diz"}));
   EXPECT_FALSE(support::exists(dir.file("planted.out")));
 
-  files.run_command("echo \"$0|$PATH\" > " + record);
+  files.commands.run_command("echo \"$0|$PATH\" > " + record);
   EXPECT_EQ(file_bytes(record),
             "/bin/sh|" + dir.file("tools") + ":/usr/bin:/bin:" + dir.file("bin") + "\n");
 }
@@ -140,22 +140,22 @@ TEST_F(RunCommandTest, LineLengthLimitIs124Bytes) {
   processes.env = base_env;
   processes.env.push_back("COMSPEC=" + dir.file("comspec.sh"));
   const std::string at_limit(124, 'x');
-  files.run_command(at_limit);
+  files.commands.run_command(at_limit);
   EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", at_limit}));
   std::filesystem::remove(record);
   console.events.clear();
-  EXPECT_EQ(code_of([&] { files.run_command(at_limit + "y"); }), code::kIllegalFunctionCall);
+  EXPECT_EQ(code_of([&] { files.commands.run_command(at_limit + "y"); }), code::kIllegalFunctionCall);
   EXPECT_FALSE(support::exists(record));
   EXPECT_TRUE(console.events.empty());  // nothing ran, the console stayed
 }
 
 TEST_F(RunCommandTest, ExitStatusAndMissingCommandsAreNotLookedAt) {
   processes.env = base_env;
-  files.run_command("exit 7");
-  files.run_command("no-such-command-anywhere 2>/dev/null");
+  files.commands.run_command("exit 7");
+  files.commands.run_command("no-such-command-anywhere 2>/dev/null");
   put_program(dir.file("fails.sh"), "#!/bin/sh\nexit 3\n");
   processes.env.push_back("COMSPEC=" + dir.file("fails.sh"));
-  files.run_command("x");
+  files.commands.run_command("x");
   EXPECT_EQ(console.events.size(), 6u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(RunCommandTest, InterpreterThatCannotStartGives5AndTheConsoleComesBack) {
     SCOPED_TRACE(comspec);
     console.events.clear();
     processes.env = {"COMSPEC=" + comspec};
-    EXPECT_EQ(code_of([&] { files.run_command("dir"); }), code::kIllegalFunctionCall);
+    EXPECT_EQ(code_of([&] { files.commands.run_command("dir"); }), code::kIllegalFunctionCall);
     EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
   }
 }
@@ -191,7 +191,7 @@ TEST(RunCommand, StartFailuresByKind) {
   };
   for (const auto& c : kCases) {
     processes.failure = c.failure;
-    EXPECT_EQ(code_of([&] { files.run_command("x"); }), c.want);
+    EXPECT_EQ(code_of([&] { files.commands.run_command("x"); }), c.want);
   }
   EXPECT_EQ(console.events.size(), 8u);  // released and reclaimed every time
 }
@@ -212,8 +212,8 @@ TEST_F(RunCommandTest, CommandGetsDefaultSignalsAndRotulixIgnoresInterruptMeanwh
   processes.env = base_env;
   // The shell reports its own signal state, then interrupts and quits
   // Rotulix: ignored while it waits, these must not end the test process.
-  files.run_command("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > " + record);
-  files.run_command("kill -INT $PPID; kill -QUIT $PPID");
+  files.commands.run_command("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > " + record);
+  files.commands.run_command("kill -INT $PPID; kill -QUIT $PPID");
   // The standard signals 1 to 31; the C library reserves the real-time ones.
   unsigned long long blocked = ~0ull, ignored = ~0ull;
   ASSERT_EQ(std::sscanf(file_bytes(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
@@ -239,7 +239,7 @@ TEST_F(RunCommandTest, ProtectedWordsReachTheCommandAsOneUnchangedArgument) {
   for (const std::string& word : kWords) {
     SCOPED_TRACE(testing::PrintToString(word));
     std::filesystem::remove(record);
-    files.run_command("pkunzip " + files.protect_word(word));
+    files.commands.run_command("pkunzip " + files.commands.protect_word(word));
     EXPECT_EQ(recorded(record), std::vector<std::string>{word});
   }
   EXPECT_FALSE(support::exists(dir.file("pwned")));
@@ -251,7 +251,7 @@ TEST_F(RunCommandTest, EndSignalDuringTheWaitEndsTheCommandAndTheRun) {
   processes.env = base_env;
   bool ended = false;
   try {
-    files.run_command("kill -TERM $PPID; exec sleep 60");
+    files.commands.run_command("kill -TERM $PPID; exec sleep 60");
   } catch (const EndSignal& e) {
     ended = true;
     EXPECT_EQ(e.signal, SIGTERM);

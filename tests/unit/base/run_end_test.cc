@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "host/posix_processes.h"
 #include "host/startup_failure.h"
 #include "support/faulty_file_system.h"
@@ -43,15 +44,15 @@ class RunEndsTest : public testing::Test {
  protected:
   // Two files with output still in their buffers.
   void open_two_files() {
-    files.open_file("listabbs.txt", 3, FileMode::kAppend);
-    files.write_line(3, "GAME.ZIP Space game");
-    files.open_file("other.txt", 4, FileMode::kAppend);
-    files.write_line(4, "more");
+    files.table.open_file("listabbs.txt", 3, FileMode::kAppend);
+    files.table.write_line(3, "GAME.ZIP Space game");
+    files.table.open_file("other.txt", 4, FileMode::kAppend);
+    files.table.write_line(4, "more");
   }
   void expect_files_written_and_closed() {
     EXPECT_EQ(file_bytes("listabbs.txt"), "GAME.ZIP Space game\r\n");
-    EXPECT_FALSE(files.is_open(3));
-    EXPECT_FALSE(files.is_open(4));
+    EXPECT_FALSE(files.table.is_open(3));
+    EXPECT_FALSE(files.table.is_open(4));
     EXPECT_EQ(fs.open_handles(), 0);
   }
 
@@ -60,7 +61,7 @@ class RunEndsTest : public testing::Test {
   host::PosixProcesses processes;
   support::RecordingConsoleLink console;
   Files files{fs, processes, console};
-  RunEnds ends{files, console};
+  RunEnds ends{files.table, console};
 };
 
 TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {

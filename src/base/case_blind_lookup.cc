@@ -1,0 +1,40 @@
+#include "base/case_blind_lookup.h"
+
+#include <optional>
+#include <vector>
+
+#include "base/file_names.h"
+
+namespace base {
+
+std::string resolve_case(FileSystem& fs, const std::string& path) {
+  FileStatus status;
+  if (fs.status(path, status) == Failure::kNone) return path;
+  const std::vector<std::string_view> parts = split_parts(path);
+  std::string prefix = (!path.empty() && path.front() == '/') ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const bool last = i + 1 == parts.size();
+    std::string exact = join_path(prefix, part);
+    if (part == "." || part == ".." || fs.status(exact, status) == Failure::kNone) {
+      prefix = std::move(exact);
+      continue;
+    }
+    std::vector<std::string> names;
+    std::optional<std::string> best;
+    if (fs.names_like(prefix.empty() ? "." : prefix, std::string(part), names) == Failure::kNone) {
+      for (const std::string& entry : names) {
+        if (best && entry >= *best) continue;
+        if (!last && (fs.status(join_path(prefix, entry), status) != Failure::kNone ||
+                      status.kind != FileKind::kDirectory)) {
+          continue;
+        }
+        best = entry;
+      }
+    }
+    prefix = best ? join_path(prefix, *best) : std::move(exact);
+  }
+  return prefix;
+}
+
+}  // namespace base

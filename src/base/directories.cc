@@ -1,0 +1,64 @@
+#include "base/directories.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/case_blind_lookup.h"
+#include "base/code_page.h"
+#include "base/failure_codes.h"
+#include "base/file_names.h"
+
+namespace base {
+namespace {
+
+bool not_found(Failure f) { return f == Failure::kFileNotFound || f == Failure::kPathNotFound; }
+
+}  // namespace
+
+void Directories::delete_file(std::string_view name) {
+  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/false);
+  const std::string path = resolve_case(fs_, checked.path);
+  FileStatus status;
+  const Failure f = fs_.status(path, status);
+  if (f != Failure::kNone) raise_error(delete_code(f));
+  // Only a plain file counts: not a directory, not a hidden (dot) file.
+  if (status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
+    raise_error(code::kFileNotFound);
+  }
+  if (files_.holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
+  if (status.read_only) raise_error(code::kPathFileAccessError);
+  const Failure removed = fs_.remove_file(path);
+  if (removed != Failure::kNone) raise_error(delete_code(removed));
+}
+
+void Directories::change_directory(std::string_view name) {
+  const std::string_view rest = without_drive(name);
+  // A NUL would cut the name short on its way to the system.
+  if (rest.empty() || rest.find('\0') != std::string_view::npos) raise_error(code::kPathNotFound);
+  const std::string path = system_path(rest);
+  Failure f = fs_.change_directory(path);
+  if (f == Failure::kNone) return;
+
+  // Not found as given: the case-blind lookup, then, for a typed name with
+  // bytes from 0x80 up on a UTF-8 host, the name read as code page 437.
+  std::vector<std::string> candidates;
+  if (std::string r = resolve_case(fs_, path); r != path) candidates.push_back(std::move(r));
+  const bool high_bytes = std::any_of(path.begin(), path.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (high_bytes && fs_.names_are_utf8()) {
+    std::string utf8 = cp437_to_utf8(path);
+    std::string r = resolve_case(fs_, utf8);
+    candidates.push_back(utf8);
+    if (r != utf8) candidates.push_back(std::move(r));
+  }
+  for (const std::string& candidate : candidates) {
+    if (!not_found(f)) break;
+    const Failure g = fs_.change_directory(candidate);
+    if (g == Failure::kNone) return;
+    if (!not_found(g)) f = g;
+  }
+  raise_error(change_directory_code(f));
+}
+
+}  // namespace base

@@ -1,0 +1,102 @@
+#include "base/file_names.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/errors.h"
+
+namespace base {
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The current directory, then the name's parts with "." dropped and ".."
+// taking away the part before it, letters upper-cased.
+std::string full_name_of(std::string_view cwd, std::string_view rest, bool absolute) {
+  std::vector<std::string_view> parts;
+  if (!absolute) parts = split_parts(cwd);
+  for (std::string_view part : split_parts(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string full = "/";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) full += '/';
+    full += parts[i];
+  }
+  return ascii_upper(full);
+}
+
+bool forbidden_in_name(unsigned char c, bool wildcards_forbidden) {
+  if (c < 0x20) return true;
+  switch (c) {
+    case '*': case '?':
+      return wildcards_forbidden;
+    case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>':
+    case '[': case ']': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string_view without_drive(std::string_view name) {
+  if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') name.remove_prefix(2);
+  return name;
+}
+
+std::string system_path(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::vector<std::string_view> split_parts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string join_path(const std::string& prefix, std::string_view part) {
+  if (prefix.empty()) return std::string(part);
+  if (prefix.back() == '/') return prefix + std::string(part);
+  return prefix + "/" + std::string(part);
+}
+
+std::string_view last_part(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+CheckedName check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden) {
+  if (name.empty()) raise_error(code::kBadFileNameOrNumber);
+  const std::string_view rest = without_drive(name);
+  const bool absolute = !rest.empty() && is_separator(rest.front());
+  std::string cwd;
+  if (!absolute && fs.current_directory(cwd) != Failure::kNone) {
+    raise_error(code::kDeviceUnavailable);
+  }
+  for (char c : rest) {
+    if (forbidden_in_name(static_cast<unsigned char>(c), wildcards_forbidden)) {
+      raise_error(code::kBadFileName);
+    }
+  }
+  if (rest.empty()) raise_error(code::kBadFileName);
+  CheckedName out{system_path(rest), full_name_of(cwd, rest, absolute)};
+  if (out.full_name.size() > kMaxFullNameLength) raise_error(code::kBadFileName);
+  return out;
+}
+
+}  // namespace base

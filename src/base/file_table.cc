@@ -1,0 +1,196 @@
+#include "base/file_table.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "base/case_blind_lookup.h"
+#include "base/failure_codes.h"
+#include "base/file_names.h"
+#include "base/text.h"
+
+namespace base {
+namespace {
+
+constexpr char kEndOfFileMark = 0x1A;
+constexpr std::size_t kMarkSearchLength = 128;
+
+bool valid_number(int number) { return number >= 1 && number <= 255; }
+
+}  // namespace
+
+FileTable::~FileTable() {
+  // Handles only: pending output is written by the ends of a run, which
+  // close every file before the program leaves.
+  for (auto& record : table_) {
+    if (record) fs_.close(record->handle);
+  }
+}
+
+bool FileTable::is_open(int number) const { return valid_number(number) && table_[number] != nullptr; }
+
+OpenFileRecord& FileTable::open_record(int number) {
+  if (!is_open(number)) raise_error(code::kBadFileNameOrNumber);
+  return *table_[number];
+}
+
+void FileTable::release(int number) { table_[number].reset(); }
+
+bool FileTable::holds(std::string_view full_name) const {
+  return std::any_of(table_.begin(), table_.end(),
+                     [&](const auto& record) { return record && record->full_name == full_name; });
+}
+
+void FileTable::open_file(std::string_view name, int number, FileMode mode) {
+  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/true);
+  if (!valid_number(number)) raise_error(code::kBadFileNameOrNumber);
+  if (table_[number]) raise_error(code::kFileAlreadyOpen);
+  if (mode == FileMode::kAppend && holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
+  auto record = std::make_unique<OpenFileRecord>();
+  record->mode = mode;
+  record->full_name = checked.full_name;
+  const std::string path = resolve_case(fs_, checked.path);
+
+  if (mode == FileMode::kRead) {
+    const Failure f = fs_.open_read(path, record->handle);
+    if (f != Failure::kNone) raise_error(open_read_code(f));
+    table_[number] = std::move(record);
+    return;
+  }
+
+  Failure f = fs_.open_read_write(path, record->handle);
+  if (f == Failure::kFileNotFound) {
+    // A new file takes the name as given, not a case-folded one.
+    f = fs_.create_file(path, record->handle);
+    if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
+    else if (f != Failure::kNone) raise_error(create_code(f));
+  }
+  if (f != Failure::kNone) raise_error(open_append_code(f));
+
+  // Writing starts on the first end-of-file mark among the last 128 bytes,
+  // else at the end; nothing is cut off.
+  std::uint64_t size = 0;
+  f = fs_.size(record->handle, size);
+  std::uint64_t write_at = size;
+  if (f == Failure::kNone && size > 0) {
+    const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
+    f = fs_.seek(record->handle, from);
+    std::size_t have = 0;
+    char tail[kMarkSearchLength];
+    while (f == Failure::kNone && have < size - from) {
+      std::size_t got = 0;
+      f = fs_.read(record->handle, tail + have, static_cast<std::size_t>(size - from) - have, got);
+      if (got == 0) break;
+      have += got;
+    }
+    const char* mark = std::find(tail, tail + have, kEndOfFileMark);
+    if (mark != tail + have) write_at = from + static_cast<std::uint64_t>(mark - tail);
+  }
+  if (f == Failure::kNone) f = fs_.seek(record->handle, write_at);
+  if (f != Failure::kNone) {
+    fs_.close(record->handle);
+    raise_error(transfer_code(f));
+  }
+  table_[number] = std::move(record);
+}
+
+bool FileTable::fill(OpenFileRecord& record) {
+  if (record.next < record.valid) return true;
+  std::size_t got = 0;
+  const Failure f = fs_.read(record.handle, record.buffer.data(), record.buffer.size(), got);
+  if (f != Failure::kNone) raise_error(transfer_code(f));
+  record.valid = got;
+  record.next = 0;
+  return got > 0;
+}
+
+bool FileTable::at_end_of_file(int number) {
+  OpenFileRecord& record = open_record(number);
+  if (record.mode != FileMode::kRead) raise_error(code::kBadFileMode);
+  if (record.at_end) return true;
+  if (!fill(record) || record.buffer[record.next] == kEndOfFileMark) record.at_end = true;
+  return record.at_end;
+}
+
+std::string FileTable::read_line(int number) {
+  OpenFileRecord& record = open_record(number);
+  if (record.mode != FileMode::kRead) raise_error(code::kInputPastEndOfFile);
+  if (at_end_of_file(number)) raise_error(code::kInputPastEndOfFile);
+  std::string line;
+  bool after_ordinary_lf = false;
+  for (;;) {
+    if (!fill(record)) {
+      record.at_end = true;
+      break;
+    }
+    const char c = record.buffer[record.next];
+    if (c == kEndOfFileMark) {
+      record.at_end = true;  // the mark stays unconsumed
+      break;
+    }
+    ++record.next;
+    if (c == '\r' && !after_ordinary_lf) {
+      if (fill(record) && record.buffer[record.next] == '\n') ++record.next;
+      break;
+    }
+    after_ordinary_lf = c == '\n';
+    if (c == '\0') continue;
+    if (line.size() == kMaxTextLength) raise_error(code::kIllegalFunctionCall);
+    line.push_back(c);
+  }
+  return line;
+}
+
+void FileTable::flush(int number, OpenFileRecord& record) {
+  if (record.valid == 0) return;
+  const Failure f = fs_.write(record.handle, record.buffer.data(), record.valid);
+  record.valid = 0;
+  if (f == Failure::kNone) return;
+  if (f == Failure::kDiskFull) {
+    fs_.close(record.handle);
+    release(number);
+  }
+  raise_error(transfer_code(f));
+}
+
+void FileTable::write_line(int number, std::string_view text) {
+  OpenFileRecord& record = open_record(number);
+  if (record.mode != FileMode::kAppend) raise_error(code::kBadFileMode);
+  for (std::string_view part : {text, std::string_view("\r\n")}) {
+    while (!part.empty()) {
+      const std::size_t n = std::min(part.size(), record.buffer.size() - record.valid);
+      std::copy_n(part.data(), n, record.buffer.data() + record.valid);
+      record.valid += n;
+      part.remove_prefix(n);
+      if (record.valid == record.buffer.size()) flush(number, record);
+    }
+  }
+}
+
+void FileTable::close_file(int number) {
+  if (!is_open(number)) return;
+  OpenFileRecord& record = *table_[number];
+  Failure written = Failure::kNone;
+  if (record.mode == FileMode::kAppend && record.valid > 0) {
+    written = fs_.write(record.handle, record.buffer.data(), record.valid);
+  }
+  const Failure closed = fs_.close(record.handle);
+  release(number);
+  if (written != Failure::kNone) raise_error(transfer_code(written));
+  if (closed != Failure::kNone) raise_error(transfer_code(closed));
+}
+
+void FileTable::close_all_files() {
+  for (int number = 1; number <= 255; ++number) close_file(number);
+}
+
+void FileTable::close_all_files_reporting(const std::function<void(ErrorCode)>& on_failure) {
+  for (int number = 1; number <= 255; ++number) {
+    try {
+      close_file(number);
+    } catch (const RaisedError& e) {
+      on_failure(e.code());
+    }
+  }
+}
+
+}  // namespace base

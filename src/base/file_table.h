@@ -1,0 +1,68 @@
+// The FileTable: text files open under the file numbers 1 to 255, read line
+// by line by the text-file rules (a CR ends a line and an LF right after it
+// is skipped; a lone LF is an ordinary byte; NUL is dropped; the byte 0x1A
+// ends the file) or appended to, each line ended by CR LF. Every failure
+// raises one error code and leaves the table as it was.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+#include "base/system_ports.h"
+
+namespace base {
+
+enum class FileMode { kRead, kAppend };
+
+inline constexpr std::size_t kFileBufferSize = 512;
+
+// One open file of the FileTable.
+struct OpenFileRecord {
+  FileMode mode = FileMode::kRead;
+  Handle handle = -1;
+  std::string full_name;
+  std::array<char, kFileBufferSize> buffer{};
+  std::size_t valid = 0;  // bytes in the buffer: read ahead, or waiting to be written
+  std::size_t next = 0;   // reading: the place of the next byte
+  bool at_end = false;    // reading: set once, never cleared
+};
+
+class FileTable {
+ public:
+  explicit FileTable(FileSystem& file_system) : fs_(file_system) {}
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  void open_file(std::string_view name, int number, FileMode mode);  // OpenFile
+  bool at_end_of_file(int number);                                    // AtEndOfFile
+  std::string read_line(int number);                                  // ReadLine
+  void write_line(int number, std::string_view text);                 // WriteLine
+  void close_file(int number);                                        // CloseFile
+  void close_all_files();                                             // CloseAllFiles
+
+  // For the ends of a run: closes every open file, pending output written;
+  // each failure is handed to on_failure and the closing goes on.
+  void close_all_files_reporting(const std::function<void(ErrorCode)>& on_failure);
+
+  bool is_open(int number) const;
+  // True when a file of this full name is open under any number.
+  bool holds(std::string_view full_name) const;
+
+ private:
+  OpenFileRecord& open_record(int number);
+  void release(int number);
+  // Reading: makes the next byte available; false at the physical end.
+  bool fill(OpenFileRecord& record);
+  void flush(int number, OpenFileRecord& record);
+
+  FileSystem& fs_;
+  std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]
+};
+
+}  // namespace base
