@@ -189,20 +189,12 @@ Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, st
 }
 
 Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = system_calls().write(h, buffer + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // Nothing more taken: after a partial write that is a short write.
-    if (n == 0) return Failure::kDiskFull;
-    const Failure f = last_failure();
-    return (done > 0 && f == Failure::kOther) ? Failure::kDiskFull : f;
-  }
-  return Failure::kNone;
+  const Written w = write_fully(h, buffer, size);
+  if (w.bytes == size) return Failure::kNone;
+  // Nothing more taken, or an unnamed refusal after part of it: a short write.
+  const Failure f = failure_from_errno(w.error);
+  if (w.error == 0 || (w.bytes > 0 && f == Failure::kOther)) return Failure::kDiskFull;
+  return f;
 }
 
 Failure PosixFileSystem::size(base::Handle h, std::uint64_t& out) {

@@ -32,4 +32,22 @@ SystemCalls& system_calls() { return g_calls; }
 
 const SystemCalls& real_system_calls() { return kReal; }
 
+Written write_fully(int fd, const char* data, std::size_t size) {
+  Written w;
+  while (w.bytes < size) {
+    const ssize_t n = g_calls.write(fd, data + w.bytes, size - w.bytes);
+    if (n > 0) {
+      w.bytes += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      w.error = n < 0 ? errno : 0;
+      break;
+    }
+  }
+  return w;
+}
+
+void write_all(int fd, std::string_view bytes) { write_fully(fd, bytes.data(), bytes.size()); }
+
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace host {
 
@@ -35,5 +36,18 @@ struct SystemCalls {
 SystemCalls& system_calls();
 // The real calls, for a test's stand-in to hand on to.
 const SystemCalls& real_system_calls();
+
+// Writes every byte, going on after EINTR and after a short count. Gives
+// the number of bytes written and, when that is fewer than asked, the errno
+// of the call that stopped it (0: the system took no more and said nothing).
+struct Written {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+Written write_fully(int fd, const char* data, std::size_t size);
+
+// write_fully for output that has no one to report a failure to (the
+// console, the start-up report): what cannot be written is dropped.
+void write_all(int fd, std::string_view bytes);
 
 }  // namespace host

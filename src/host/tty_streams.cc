@@ -9,17 +9,6 @@
 
 namespace host {
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = system_calls().write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 TtyStreams::TtyStreams() : input_console_(::isatty(0) == 1), output_console_(::isatty(1) == 1) {}
 
 void TtyStreams::write_output(std::string_view bytes) { write_all(1, bytes); }
