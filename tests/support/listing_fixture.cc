@@ -1,5 +1,7 @@
 #include "support/listing_fixture.h"
 
+#include "support/test_files.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -91,9 +93,7 @@ std::string shown(const std::string& bytes) {
 }
 
 ListingFixture::ListingFixture() {
-  std::string tmpl = (fs::temp_directory_path() / "rotulix-e2e-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = tmpl;
+  root_ = dir_.path();
   start_ = root_ + "/start";
   arcs_ = root_ + "/arcs";
   bin_ = root_ + "/bin";
@@ -119,11 +119,6 @@ ListingFixture::ListingFixture() {
              "[ \"$1\" = /C ] || exit 99\n"
              "exec /bin/sh -c \"$2\"\n",
              0755);
-}
-
-ListingFixture::~ListingFixture() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
 }
 
 void ListingFixture::set_list_file(const std::string& bytes) { write_file(fix_ + "/list", bytes); }
@@ -238,32 +233,10 @@ std::vector<std::string> ListingFixture::list_command_dirs() const {
 }
 
 void ListingFixture::write_file(const std::string& path, const std::string& bytes, int mode) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  chmod(path.c_str(), static_cast<mode_t>(mode));
+  support::write_file(path, bytes, mode);
 }
-
-std::string ListingFixture::read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool ListingFixture::exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> ListingFixture::entries(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::string ListingFixture::read_file(const std::string& path) { return support::read_file(path); }
+bool ListingFixture::exists(const std::string& path) { return support::exists(path); }
+std::vector<std::string> ListingFixture::entries(const std::string& dir) { return support::list_dir(dir); }
 
 }  // namespace listing_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace listing_test {
 
 struct RunResult {
@@ -48,7 +50,6 @@ struct RunOptions {
 class ListingFixture {
  public:
   ListingFixture();
-  ~ListingFixture();
   ListingFixture(const ListingFixture&) = delete;
   ListingFixture& operator=(const ListingFixture&) = delete;
 
@@ -79,13 +80,14 @@ class ListingFixture {
   // The directories the list command ran in, one per run of it.
   std::vector<std::string> list_command_dirs() const;
 
+  // The file helpers of support/test_files.h, under the names these tests use.
   static void write_file(const std::string& path, const std::string& bytes, int mode = 0644);
   static std::string read_file(const std::string& path);
   static bool exists(const std::string& path);
-  // The names in a directory, sorted, without "." and "..".
   static std::vector<std::string> entries(const std::string& dir);
 
  private:
+  support::ScratchDir dir_;
   std::string root_, start_, arcs_, bin_, fix_, rec_;
 };
 

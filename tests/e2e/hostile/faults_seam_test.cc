@@ -18,7 +18,8 @@
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/run_report.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -103,12 +104,12 @@ class ScriptedProcesses : public base::Processes {
   base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) override {
     const std::string line = argv.size() == 3 ? argv[2] : "";
     if (line == "listazip.bat") {
-      support::put_file("listazip.dat", list);
+      support::write_file("listazip.dat", list);
       return {};
     }
     ++extractor_runs;
     for (const auto& [name, bytes] : descriptions) {
-      if (line == "pkunzip " + name + " file_id.diz") support::put_file("file_id.diz", bytes);
+      if (line == "pkunzip " + name + " file_id.diz") support::write_file("file_id.diz", bytes);
     }
     return {};
   }
@@ -131,7 +132,7 @@ RunOutcome run(FaultyDisk& disk, ScriptedProcesses& processes, const support::Te
     r.end = listing::run_program(console, files, {});
   }
   r.out = streams.output();
-  r.listing = support::file_bytes(arcs + "/listabbs.txt");
+  r.listing = support::read_file(arcs + "/listabbs.txt");
   return r;
 }
 

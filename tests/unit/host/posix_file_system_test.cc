@@ -17,7 +17,8 @@
 #include "support/raised_code.h"
 #include "support/recording_console_link.h"
 #include "support/system_call_faults.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace host {
 namespace {
@@ -36,7 +37,7 @@ class PosixFileSystemSeam : public testing::Test {
 };
 
 TEST_F(PosixFileSystemSeam, InterruptedCallsAreMadeAgain) {
-  support::put_file("in.txt", "first\r\nsecond\r\n");
+  support::write_file("in.txt", "first\r\nsecond\r\n");
   faults.fail(SystemCall::kOpen, EINTR, 2);
   faults.fail(SystemCall::kRead, EINTR);
   files.table.open_file("in.txt", 1, base::FileMode::kRead);
@@ -50,7 +51,7 @@ TEST_F(PosixFileSystemSeam, InterruptedCallsAreMadeAgain) {
   files.table.write_line(3, "line");
   faults.fail(SystemCall::kWrite, EINTR, 3);
   files.table.close_all_files();
-  EXPECT_EQ(support::file_bytes("out.txt"), "line\r\n");
+  EXPECT_EQ(support::read_file("out.txt"), "line\r\n");
   EXPECT_EQ(faults.calls(SystemCall::kWrite), 4);
 }
 
@@ -60,7 +61,7 @@ TEST_F(PosixFileSystemSeam, ShortCountsAreFollowedByTheRest) {
   faults.short_writes(7);
   files.table.write_line(3, line);
   files.table.close_file(3);
-  EXPECT_EQ(support::file_bytes("out.txt"), line + "\r\n");
+  EXPECT_EQ(support::read_file("out.txt"), line + "\r\n");
   EXPECT_GT(faults.calls(SystemCall::kWrite), 100);
 }
 

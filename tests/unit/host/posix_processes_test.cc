@@ -15,7 +15,8 @@
 
 #include "host/end_signals.h"
 #include "support/system_call_faults.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace host {
 namespace {
@@ -41,7 +42,7 @@ TEST(PosixProcessesSeam, WithoutProcessDescriptorsTheCommandIsWaitedForToItsEnd)
   const base::CommandEnd end = run_shell("sleep 0.2; echo done > ended");
   EXPECT_EQ(end.start_failure, base::Failure::kNone);
   EXPECT_EQ(end.end_signal, 0);
-  EXPECT_EQ(support::file_bytes("ended"), "done\n");
+  EXPECT_EQ(support::read_file("ended"), "done\n");
   EXPECT_TRUE(no_child_left());
   EXPECT_EQ(faults.calls(SystemCall::kPidfdOpen), 1);
   EXPECT_GE(faults.calls(SystemCall::kWaitpid), 2);
@@ -54,7 +55,7 @@ TEST(PosixProcessesSeam, InterruptedWaitsAreMadeAgain) {
   faults.fail(SystemCall::kWaitpid, EINTR);
   const base::CommandEnd end = run_shell("sleep 0.1; echo done > ended");
   EXPECT_EQ(end.end_signal, 0);
-  EXPECT_EQ(support::file_bytes("ended"), "done\n");
+  EXPECT_EQ(support::read_file("ended"), "done\n");
   EXPECT_TRUE(no_child_left());
   EXPECT_GE(faults.calls(SystemCall::kPpoll), 3);
 }
@@ -83,7 +84,7 @@ TEST(PosixProcessesSeam, WithoutProcessDescriptorsAnEndSignalStillReachesTheComm
   const base::CommandEnd end =
       run_shell("trap 'echo TERM > told; exit 0' TERM; kill -TERM $PPID; while :; do sleep 0.05; done");
   EXPECT_EQ(end.end_signal, SIGTERM);
-  EXPECT_EQ(support::file_bytes("told"), "TERM\n");
+  EXPECT_EQ(support::read_file("told"), "TERM\n");
   EXPECT_TRUE(no_child_left());
 }
 

@@ -13,7 +13,8 @@
 
 #include "host/tty_streams.h"
 #include "support/system_call_faults.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace host {
 namespace {
@@ -67,7 +68,7 @@ TEST(ConsoleStreamsSeam, InterruptedAndShortWritesLoseNoByte) {
     streams.write_output(text);
   }
   ::close(out);
-  EXPECT_EQ(support::file_bytes("out.bin"), text);
+  EXPECT_EQ(support::read_file("out.bin"), text);
 }
 
 }  // namespace

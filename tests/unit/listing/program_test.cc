@@ -20,7 +20,8 @@
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace listing {
 namespace {
@@ -61,10 +62,10 @@ class ListingProgram : public testing::Test {
   void play(const std::string& list, std::map<std::string, std::string> descriptions = {}) {
     processes_.script = [this, list, descriptions](const std::string& line) {
       if (line == "listazip.bat") {
-        support::put_file("listazip.dat", list);
+        support::write_file("listazip.dat", list);
       } else {
         for (const auto& [name, bytes] : descriptions)
-          if (line == "pkunzip " + name + " file_id.diz") support::put_file("file_id.diz", bytes);
+          if (line == "pkunzip " + name + " file_id.diz") support::write_file("file_id.diz", bytes);
       }
       return base::CommandEnd{};
     };
@@ -104,7 +105,7 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
     fs.fail(c.op, base::Failure::kAccessDenied);
     ScriptedProcesses processes;
     processes.script = [](const std::string&) {
-      support::put_file("listazip.dat", "A.ZIP\r\n");
+      support::write_file("listazip.dat", "A.ZIP\r\n");
       return base::CommandEnd{};
     };
     support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
@@ -137,7 +138,7 @@ TEST_F(ListingProgram, FailedDeletionsArePassedOver) {
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(out_, answered() + kClosing);
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP first \r\nB.ZIP first \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP first \r\nB.ZIP first \r\n");
   EXPECT_TRUE(support::exists(arcs("file_id.diz")));
   EXPECT_TRUE(support::exists(arcs("listazip.dat")));
 }
@@ -165,8 +166,8 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
     ScriptedProcesses processes;
     processes.script = [&](const std::string& line) {
       if (line == c.failing_line) return base::CommandEnd{c.failure, 0};
-      if (line == "listazip.bat") support::put_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
-      if (line == "pkunzip A.ZIP file_id.diz") support::put_file("file_id.diz", "a");
+      if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+      if (line == "pkunzip A.ZIP file_id.diz") support::write_file("file_id.diz", "a");
       return base::CommandEnd{};
     };
     support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
@@ -178,7 +179,7 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
     } else {
-      EXPECT_EQ(support::file_bytes(dir.file("arcs/listabbs.txt")), c.listing);
+      EXPECT_EQ(support::read_file(dir.file("arcs/listabbs.txt")), c.listing);
     }
   }
 }
@@ -191,7 +192,7 @@ TEST_F(ListingProgram, EndSignalBetweenArchivesKeepsTheLinesWritten) {
   });
   EXPECT_EQ(end.signal, SIGTERM);
   EXPECT_EQ(out_, answered());
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP a \r\nB.ZIP b \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP a \r\nB.ZIP b \r\n");
   EXPECT_EQ(processes_.lines, (std::vector<std::string>{"listazip.bat", "pkunzip A.ZIP file_id.diz",
                                                         "pkunzip B.ZIP file_id.diz"}));
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
@@ -200,17 +201,17 @@ TEST_F(ListingProgram, EndSignalBetweenArchivesKeepsTheLinesWritten) {
 
 TEST_F(ListingProgram, EndSignalDuringAnExtractorRemovesItsDescription) {
   processes_.script = [](const std::string& line) {
-    if (line == "listazip.bat") support::put_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\n");
-    if (line == "pkunzip A.ZIP file_id.diz") support::put_file("file_id.diz", "a");
+    if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\n");
+    if (line == "pkunzip A.ZIP file_id.diz") support::write_file("file_id.diz", "a");
     if (line == "pkunzip B.ZIP file_id.diz") {
-      support::put_file("file_id.diz", "b");
+      support::write_file("file_id.diz", "b");
       return base::CommandEnd{base::Failure::kNone, SIGHUP};
     }
     return base::CommandEnd{};
   };
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.signal, SIGHUP);
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP a \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP a \r\n");
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
 }
 
