@@ -1,21 +1,10 @@
 #include "support/listing_fixture.h"
 
-#include "support/test_files.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
+
+#include "support/test_files.h"
 
 #ifndef ROTULIX_BINARY
 #error "ROTULIX_BINARY must name the built program"
@@ -138,9 +127,6 @@ bool ListingFixture::extractor_held() const { return exists(rec_ + "/held"); }
 void ListingFixture::release_extractor() { write_file(fix_ + "/release", ""); }
 
 RunResult ListingFixture::run(const std::string& input, const RunOptions& options) {
-  const std::string in_path = root_ + "/stdin", out_path = root_ + "/stdout", err_path = root_ + "/stderr";
-  write_file(in_path, input);
-
   std::string path;
   for (const auto& d : options.path_front) path += d + ":";
   if (options.use_stand_ins) path += bin_ + ":";
@@ -148,56 +134,12 @@ RunResult ListingFixture::run(const std::string& input, const RunOptions& option
   std::map<std::string, std::string> env = {{"PATH", path}, {"HOME", root_}, {"LANG", "C"}};
   if (options.use_comspec) env["COMSPEC"] = bin_ + "/comspec";
   for (const auto& [k, v] : options.extra_env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = rotulix_binary();
-  char* argv[] = {binary.data(), nullptr};
-  const std::string cwd = options.cwd.value_or(start_);
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();  // no controlling terminal: the program has no display to clear or echo on
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd : {in, out, err}) close(fd);
-    signal(SIGPIPE, SIG_DFL);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-
-  RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-  int wstatus = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    if (options.while_running) options.while_running(pid);
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      result.err = "(killed at the deadline)\n";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(wstatus)) {
-    result.exited = true;
-    result.status = WEXITSTATUS(wstatus);
-  } else if (WIFSIGNALED(wstatus)) {
-    result.signal = WTERMSIG(wstatus);
-  }
-  result.out = read_file(out_path);
-  result.err += read_file(err_path);
-  return result;
+  support::RunOptions run = options;
+  for (const auto& [k, v] : env) run.env.push_back(k + "=" + v);
+  run.input = input;
+  if (run.cwd.empty()) run.cwd = start_;
+  return support::run_program({rotulix_binary()}, run);
 }
 
 std::vector<ExtractorCall> ListingFixture::extractor_calls() const {

@@ -3,29 +3,21 @@
 // case's list file and extractor stand-ins (pkunzip, unrar, arj) that record
 // their arguments and write the case's description, and a recording command
 // interpreter for COMSPEC. Runs the program with standard input from bytes
-// and standard output to a file, without a controlling terminal.
+// and standard output to a file, without a controlling terminal
+// (support::run_program).
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace listing_test {
 
-struct RunResult {
-  bool exited = false;     // ended by exit(), not by a signal
-  int status = -1;         // exit status when exited
-  int signal = 0;          // the signal that ended it otherwise
-  std::string out;         // standard output, byte for byte
-  std::string err;         // standard error
-};
+using support::RunResult;
 
 // One call of an extractor stand-in: the name it was started under and its
 // arguments, each exactly as received.
@@ -36,15 +28,14 @@ struct ExtractorCall {
   friend bool operator==(const ExtractorCall&, const ExtractorCall&) = default;
 };
 
-struct RunOptions {
+// support::RunOptions with the environment and input the fixture makes:
+// cwd defaults to the start directory, env is built from these fields.
+struct RunOptions : support::RunOptions {
+  RunOptions() { deadline = std::chrono::seconds(30); }
   bool use_comspec = true;                        // COMSPEC names the recording interpreter
   bool use_stand_ins = true;                      // the fixture's bin directory on PATH
-  std::optional<std::string> cwd;                 // default: the start directory
   std::map<std::string, std::string> extra_env;   // added to the small fixed environment
   std::vector<std::string> path_front;            // directories put before the fixture's bin
-  std::chrono::seconds deadline{30};
-  // Called again and again while the program runs, with its process id.
-  std::function<void(pid_t)> while_running;
 };
 
 class ListingFixture {

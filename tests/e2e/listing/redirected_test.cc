@@ -55,7 +55,7 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 
 void expect_clean_exit(const RunResult& r) {
   EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
 TEST(RedirectedRun, DispatchTableDecidesWhichArchivesAreHandled) {
