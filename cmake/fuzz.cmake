@@ -26,7 +26,7 @@ set(_rotulix_fuzz_libs_rar_headers rotulix_extract_core)
 foreach(_target ${ROTULIX_FUZZ_TARGETS})
   add_executable(${_target}_fuzz ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc)
   target_include_directories(${_target}_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/src
-                                                    ${PROJECT_SOURCE_DIR}/tools/extract)
+                                                    ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/extract)
   target_link_libraries(${_target}_fuzz PRIVATE ${_rotulix_fuzz_libs_${_target}})
   target_link_options(${_target}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${_target}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

@@ -16,7 +16,7 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "listing/program.h"
-#include "memory_host.h"
+#include "support/memory_host.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class Streams final : public base::ConsoleStreams {
 // list file, each extractor the next description of the input.
 class Commands final : public base::Processes {
  public:
-  Commands(fuzz::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
+  Commands(support::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
   int extractor_runs = 0;
 
   std::vector<std::string> environment() override { return {"COMSPEC=/interpreter"}; }
@@ -61,7 +61,7 @@ class Commands final : public base::Processes {
   }
 
  private:
-  fuzz::MemoryFileSystem& fs_;
+  support::MemoryFileSystem& fs_;
   FuzzedDataProvider& in_;
 };
 
@@ -69,7 +69,7 @@ class Commands final : public base::Processes {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  fuzz::MemoryFileSystem fs;
+  support::MemoryFileSystem fs;
   fs.directories = {"arc", "/arc"};
   fs.read_chunk = in.ConsumeIntegralInRange<std::size_t>(1, 600);
   if (in.ConsumeBool()) fs.files["listabbs.txt"] = in.ConsumeRandomLengthString(300);

@@ -1,7 +1,9 @@
 // In-memory stand-ins for the host beneath base::Files, for the fuzz
-// targets: a file system of byte strings whose reads can be made short, no
-// processes, and a console link that records nothing. Fast enough to run a
-// million inputs a minute and with no state left between inputs.
+// targets and for unit tests that need no real disk: a file system of byte
+// strings whose reads can be made short, no processes, and a console link
+// that records nothing. Fast enough to run a million inputs a minute and
+// with no state left between inputs. Header only: the fuzz targets build
+// without the test libraries.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include "base/console_link.h"
 #include "base/system_ports.h"
 
-namespace fuzz {
+namespace support {
 
 class MemoryFileSystem final : public base::FileSystem {
  public:
@@ -132,4 +134,4 @@ class QuietConsoleLink final : public base::ConsoleLink {
   void close_console() override {}
 };
 
-}  // namespace fuzz
+}  // namespace support
