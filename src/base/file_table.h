@@ -39,7 +39,9 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  void open_file(std::string_view name, int number, FileMode mode);  // OpenFile
+  // links: the symbolic links followed to the file (for reading; appending
+  // follows the running user's own).
+  void open_file(std::string_view name, int number, FileMode mode, Links links = Links::kOwn);  // OpenFile
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   void write_line(int number, std::string_view text);                 // WriteLine

@@ -55,7 +55,7 @@ class MemoryFileSystem final : public base::FileSystem {
     }
     return base::Failure::kNone;
   }
-  base::Failure open_read(const std::string& path, base::Handle& out) override { return open(path, out); }
+  base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override { return open(path, out); }
   base::Failure open_read_write(const std::string& path, base::Handle& out) override {
     return open(path, out);
   }

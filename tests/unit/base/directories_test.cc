@@ -4,6 +4,7 @@
 #include "base/directories.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,23 @@ TEST_F(DirectoriesTest, DeleteFileRules) {
   EXPECT_TRUE(support::exists(".hidden"));
   EXPECT_FALSE(support::exists("a*b"));
   EXPECT_FALSE(support::exists("plain.txt"));
+}
+
+TEST_F(DirectoriesTest, DeleteFileTakesALinkForNoPlainFile) {
+  // Whatever the link leads to, it is not followed to decide, and neither
+  // it nor its target goes.
+  write_file("target.txt", "x");
+  write_file("ro-target.txt", "x", 0444);
+  ASSERT_EQ(::symlink("target.txt", "FILE_ID.DIZ"), 0);
+  ASSERT_EQ(::symlink("ro-target.txt", "ro-link"), 0);
+  ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+  for (const char* name : {"file_id.diz", "ro-link", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(code_of([&] { files.directories.delete_file(name); }), code::kFileNotFound);
+  }
+  for (const char* name : {"FILE_ID.DIZ", "target.txt", "ro-link", "ro-target.txt", "dangling"}) {
+    EXPECT_TRUE(support::exists(name)) << name;
+  }
 }
 
 TEST_F(DirectoriesTest, DeleteFileFailuresAtTheSeam) {
