@@ -66,11 +66,13 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Link
   }
   if (f != Failure::kNone) raise_error(open_append_code(f));
 
-  // Writing starts on the first end-of-file mark among the last 128 bytes,
-  // else at the end; nothing is cut off.
+  // Every write lands at the end of the file, whoever else writes. The text
+  // ends at the first end-of-file mark among the last 128 bytes, if any:
+  // the file is cut there at the first write, which would have replaced the
+  // mark; what stood behind it, which no reader ever sees, goes with it. A
+  // file closed without a line written keeps its bytes.
   std::uint64_t size = 0;
   f = fs_.size(record->handle, size);
-  std::uint64_t write_at = size;
   if (f == Failure::kNone && size > 0) {
     const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
     f = fs_.seek(record->handle, from);
@@ -83,9 +85,8 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Link
       have += got;
     }
     const char* mark = std::find(tail, tail + have, kEndOfFileMark);
-    if (mark != tail + have) write_at = from + static_cast<std::uint64_t>(mark - tail);
+    if (mark != tail + have) record->cut_at = from + static_cast<std::uint64_t>(mark - tail);
   }
-  if (f == Failure::kNone) f = fs_.seek(record->handle, write_at);
   if (f != Failure::kNone) {
     fs_.close(record->handle);
     raise_error(transfer_code(f));
@@ -140,9 +141,17 @@ std::string FileTable::read_line(int number) {
   return line;
 }
 
+Failure FileTable::write_out(OpenFileRecord& record) {
+  if (record.cut_at) {
+    if (const Failure f = fs_.truncate(record.handle, *record.cut_at); f != Failure::kNone) return f;
+    record.cut_at.reset();
+  }
+  return fs_.write(record.handle, record.buffer.data(), record.valid);
+}
+
 void FileTable::flush(int number, OpenFileRecord& record) {
   if (record.valid == 0) return;
-  const Failure f = fs_.write(record.handle, record.buffer.data(), record.valid);
+  const Failure f = write_out(record);
   record.valid = 0;
   if (f == Failure::kNone) return;
   if (f == Failure::kDiskFull) {
@@ -170,9 +179,7 @@ void FileTable::close_file(int number) {
   if (!is_open(number)) return;
   OpenFileRecord& record = *table_[number];
   Failure written = Failure::kNone;
-  if (record.mode == FileMode::kAppend && record.valid > 0) {
-    written = fs_.write(record.handle, record.buffer.data(), record.valid);
-  }
+  if (record.mode == FileMode::kAppend && record.valid > 0) written = write_out(record);
   const Failure closed = fs_.close(record.handle);
   release(number);
   if (written != Failure::kNone) raise_error(transfer_code(written));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct OpenFileRecord {
   std::size_t valid = 0;  // bytes in the buffer: read ahead, or waiting to be written
   std::size_t next = 0;   // reading: the place of the next byte
   bool at_end = false;    // reading: set once, never cleared
+  // Appending: where an end-of-file mark ends the text, cut there before
+  // the first byte is written.
+  std::optional<std::uint64_t> cut_at;
 };
 
 class FileTable {
@@ -62,6 +66,8 @@ class FileTable {
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
   void flush(int number, OpenFileRecord& record);
+  // Appending: what waits in the buffer to the file, the mark cut off first.
+  Failure write_out(OpenFileRecord& record);
 
   FileSystem& fs_;
   std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]

@@ -81,6 +81,9 @@ Failure FaultyFileSystem::size(base::Handle h, std::uint64_t& out) {
 Failure FaultyFileSystem::seek(base::Handle h, std::uint64_t position) {
   FAULT_OR(Op::kSeek, PosixFileSystem::seek(h, position));
 }
+Failure FaultyFileSystem::truncate(base::Handle h, std::uint64_t size) {
+  FAULT_OR(Op::kTruncate, PosixFileSystem::truncate(h, size));
+}
 Failure FaultyFileSystem::close(base::Handle h) {
   --open_handles_;
   tracks_.erase(h);

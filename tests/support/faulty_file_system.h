@@ -12,7 +12,7 @@
 
 namespace support {
 
-enum class Op { kOpenRead, kOpenReadWrite, kCreate, kRead, kWrite, kSize, kSeek, kClose, kRemove,
+enum class Op { kOpenRead, kOpenReadWrite, kCreate, kRead, kWrite, kSize, kSeek, kTruncate, kClose, kRemove,
                 kChangeDirectory, kStatus, kCurrentDirectory };
 
 class FaultyFileSystem : public host::PosixFileSystem {
@@ -46,6 +46,7 @@ class FaultyFileSystem : public host::PosixFileSystem {
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
   base::Failure size(base::Handle h, std::uint64_t& out) override;
   base::Failure seek(base::Handle h, std::uint64_t position) override;
+  base::Failure truncate(base::Handle h, std::uint64_t size) override;
   base::Failure close(base::Handle h) override;
   base::Failure remove_file(const std::string& path) override;
   bool names_are_utf8() override { return utf8; }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,6 +104,8 @@ TEST_F(FileTableTest, OperationsCheckTheNumberAndTheMode) {
 }
 
 TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
+  // The text ends at the mark: what stood behind it, which no reader ever
+  // sees, is cut off with it at the first line written.
   const std::string far_mark = "\x1a" + std::string(199, 'a');
   const struct { const char* what; std::optional<std::string> before; std::string after; } kCases[] = {
       {"missing", std::nullopt, "XY\r\n"},
@@ -110,12 +113,12 @@ TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
       {"no mark", "AB\r\n", "AB\r\nXY\r\n"},
       {"final mark", "AB\r\n\x1a", "AB\r\nXY\r\n"},
       {"two marks", "AB\x1a\x1a", "ABXY\r\n"},
-      {"text behind the mark, longer", "AB\x1aLONGTAILTEXT", "ABXY\r\nGTAILTEXT"},
+      {"text behind the mark, longer", "AB\x1aLONGTAILTEXT", "ABXY\r\n"},
       {"text behind the mark, shorter", "AB\x1aT", "ABXY\r\n"},
       {"mark only", "\x1a", "XY\r\n"},
       {"mark before the last 128", far_mark, far_mark + "XY\r\n"},
       {"mark first of the last 128", std::string(72, 'p') + "\x1a" + std::string(127, 'q'),
-       std::string(72, 'p') + "XY\r\n" + std::string(124, 'q')},
+       std::string(72, 'p') + "XY\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +129,31 @@ TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
     files.table.close_file(3);
     EXPECT_EQ(read_file("out.txt"), c.after);
   }
+  // Without a line written, nothing is cut.
+  write_file("out.txt", "AB\x1aTAIL");
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "AB\x1aTAIL");
+}
+
+TEST_F(FileTableTest, LinesLandAtTheEndWhoeverElseWrites) {
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "first");
+  files.table.close_file(3);
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  // Another program appends, and then empties the file, while it is open.
+  {
+    std::ofstream other("out.txt", std::ios::binary | std::ios::app);
+    other << "OTHER\r\n";
+  }
+  files.table.write_line(3, "second");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "first\r\nOTHER\r\nsecond\r\n");
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  write_file("out.txt", "");
+  files.table.write_line(3, "third");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "third\r\n") << "no NUL bytes where the old end was";
 }
 
 TEST_F(FileTableTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
