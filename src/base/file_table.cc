@@ -1,7 +1,6 @@
 #include "base/file_table.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "base/case_blind_lookup.h"
 #include "base/failure_codes.h"
@@ -141,18 +140,23 @@ std::string FileTable::read_line(int number) {
   return line;
 }
 
-Failure FileTable::write_out(OpenFileRecord& record) {
+Failure FileTable::write_out(OpenFileRecord& record, std::string_view bytes) {
   if (record.cut_at) {
     if (const Failure f = fs_.truncate(record.handle, *record.cut_at); f != Failure::kNone) return f;
     record.cut_at.reset();
   }
-  return fs_.write(record.handle, record.buffer.data(), record.valid);
+  return fs_.write(record.handle, bytes.data(), bytes.size());
 }
 
-void FileTable::flush(int number, OpenFileRecord& record) {
-  if (record.valid == 0) return;
-  const Failure f = write_out(record);
-  record.valid = 0;
+void FileTable::write_line(int number, std::string_view text) {
+  OpenFileRecord& record = open_record(number);
+  if (record.mode != FileMode::kAppend) raise_error(code::kBadFileMode);
+  // The line goes to the file whole, in one write, so that no end of a run,
+  // however abrupt, leaves part of one; a write that fails leaves none of it.
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text).append("\r\n");
+  const Failure f = write_out(record, line);
   if (f == Failure::kNone) return;
   if (f == Failure::kDiskFull) {
     fs_.close(record.handle);
@@ -161,28 +165,10 @@ void FileTable::flush(int number, OpenFileRecord& record) {
   raise_error(transfer_code(f));
 }
 
-void FileTable::write_line(int number, std::string_view text) {
-  OpenFileRecord& record = open_record(number);
-  if (record.mode != FileMode::kAppend) raise_error(code::kBadFileMode);
-  for (std::string_view part : {text, std::string_view("\r\n")}) {
-    while (!part.empty()) {
-      const std::size_t n = std::min(part.size(), record.buffer.size() - record.valid);
-      std::copy_n(part.data(), n, record.buffer.data() + record.valid);
-      record.valid += n;
-      part.remove_prefix(n);
-      if (record.valid == record.buffer.size()) flush(number, record);
-    }
-  }
-}
-
 void FileTable::close_file(int number) {
   if (!is_open(number)) return;
-  OpenFileRecord& record = *table_[number];
-  Failure written = Failure::kNone;
-  if (record.mode == FileMode::kAppend && record.valid > 0) written = write_out(record);
-  const Failure closed = fs_.close(record.handle);
+  const Failure closed = fs_.close(table_[number]->handle);
   release(number);
-  if (written != Failure::kNone) raise_error(transfer_code(written));
   if (closed != Failure::kNone) raise_error(transfer_code(closed));
 }
 

@@ -75,7 +75,8 @@ class FileSystem {
 
   // Up to size bytes; got is 0 at the physical end.
   virtual Failure read(Handle h, char* buffer, std::size_t size, std::size_t& got) = 0;
-  // All the bytes or a failure; a short write is kDiskFull.
+  // All the bytes, or a failure that leaves none of them in the file: a write
+  // that stops part-way is cut back. A short write is kDiskFull.
   virtual Failure write(Handle h, const char* buffer, std::size_t size) = 0;
   virtual Failure size(Handle h, std::uint64_t& out) = 0;
   // Reading: where the next read starts.

@@ -305,6 +305,13 @@ Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, st
 Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
   const Written w = write_fully(h, buffer, size);
   if (w.bytes == size) return Failure::kNone;
+  if (w.bytes > 0) {
+    // What the file took of it goes again, so that no part of a line stays:
+    // it ends where this handle's writing now stands (for appending, the end
+    // that O_APPEND found), less what was written.
+    const off_t end = system_calls().lseek(h, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(w.bytes)) system_calls().ftruncate(h, end - static_cast<off_t>(w.bytes));
+  }
   // Nothing more taken, or an unnamed refusal after part of it: a short write.
   const Failure f = failure_from_errno(w.error);
   if (w.error == 0 || (w.bytes > 0 && f == Failure::kOther)) return Failure::kDiskFull;

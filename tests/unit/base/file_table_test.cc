@@ -287,26 +287,29 @@ TEST_F(FileTableTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
 }
 
 TEST_F(FileTableTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
-  // At closing.
+  // Each line goes to the file when it is written, whole or not at all.
   files.table.open_file("full.txt", 3, FileMode::kAppend);
   files.table.write_line(3, "abc");
-  fs.fail(Op::kWrite, Failure::kDiskFull);
-  fs.store_before_failing(2);
-  EXPECT_EQ(code_of([&] { files.table.close_file(3); }), code::kDiskFull);
-  EXPECT_FALSE(files.table.is_open(3));
-  EXPECT_EQ(fs.open_handles(), 0);
-  EXPECT_EQ(read_file("full.txt"), "ab");
-  // When the buffer fills inside WriteLine.
-  fs.heal(Op::kWrite);
-  files.table.open_file("full2.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(read_file("full.txt"), "abc\r\n");
   fs.fail(Op::kWrite, Failure::kDiskFull);
   EXPECT_EQ(code_of([&] { files.table.write_line(3, std::string(600, 'z')); }), code::kDiskFull);
   EXPECT_FALSE(files.table.is_open(3));
   EXPECT_EQ(fs.open_handles(), 0);
+  EXPECT_EQ(read_file("full.txt"), "abc\r\n");
   // The number is free for a new opening.
   fs.heal(Op::kWrite);
   files.table.open_file("full3.txt", 3, FileMode::kAppend);
   EXPECT_TRUE(files.table.is_open(3));
+}
+
+TEST_F(FileTableTest, LinesThatTheDiskCannotTakeLeaveNoPartBehind) {
+  // A disk with room for two lines and a half: the third is not there at all.
+  fs.room("listabbs.txt", 2 * 12 + 6);
+  files.table.open_file("listabbs.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "GAME1.ZIP ");
+  files.table.write_line(3, "GAME2.ZIP ");
+  EXPECT_EQ(code_of([&] { files.table.write_line(3, "GAME3.ZIP "); }), code::kDiskFull);
+  EXPECT_EQ(read_file("listabbs.txt"), "GAME1.ZIP \r\nGAME2.ZIP \r\n");
 }
 
 TEST_F(FileTableTest, TransferFailuresGiveTheirCodes) {
@@ -329,6 +332,13 @@ TEST_F(FileTableTest, TransferFailuresGiveTheirCodes) {
       fs.heal(c.op);
       EXPECT_EQ(files.table.read_line(1), "line");
       files.table.close_file(1);
+    } else if (c.op == Op::kWrite) {
+      files.table.open_file("out.txt", 3, FileMode::kAppend);
+      fs.fail(c.op, c.failure);
+      EXPECT_EQ(code_of([&] { files.table.write_line(3, "x"); }), c.want);
+      EXPECT_TRUE(files.table.is_open(3));
+      fs.heal(c.op);
+      files.table.close_file(3);
     } else {
       files.table.open_file("out.txt", 3, FileMode::kAppend);
       files.table.write_line(3, "x");
@@ -347,11 +357,10 @@ TEST_F(FileTableTest, CloseAllReportingGoesOnAfterAFailure) {
   files.table.open_file("b.txt", 2, FileMode::kAppend);
   files.table.write_line(1, "one");
   files.table.write_line(2, "two");
-  fs.fail(Op::kWrite, Failure::kDiskFull);
-  fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // the first write passes
+  fs.fail(Op::kClose, Failure::kDeviceIo, /*pass=*/1);  // the first close passes
   std::vector<ErrorCode> reported;
   files.table.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
-  EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDiskFull});
+  EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDeviceIoError});
   EXPECT_EQ(read_file("a.txt"), "one\r\n");
   EXPECT_FALSE(files.table.is_open(1));
   EXPECT_FALSE(files.table.is_open(2));

@@ -113,9 +113,8 @@ TEST_F(ErrnoToCode, EachOperationRaisesTheCodeOfItsTable) {
       EXPECT_EQ(raised(SystemCall::kRead, r.error, [&] { files.table.read_line(1); }), r.read) << "ReadLine";
     }
     files.table.open_file("out.txt", 3, FileMode::kAppend);
-    files.table.write_line(3, "text");
-    EXPECT_EQ(raised(SystemCall::kWrite, r.error, [&] { files.table.close_file(3); }), r.write)
-        << "the writing at CloseFile";
+    EXPECT_EQ(raised(SystemCall::kWrite, r.error, [&] { files.table.write_line(3, "text"); }), r.write)
+        << "WriteLine";
     EXPECT_EQ(raised(SystemCall::kUnlink, r.error, [&] { files.directories.delete_file("file.txt"); }), r.remove)
         << "DeleteFile";
     EXPECT_EQ(raised(SystemCall::kSpawn, r.error, [&] { files.commands.run_command("true"); }), r.run)
