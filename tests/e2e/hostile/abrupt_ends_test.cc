@@ -8,7 +8,9 @@
 #include <random>
 #include <string>
 
+#include "listing/steps.h"
 #include "support/private_tree.h"
+#include "support/run_report.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -49,11 +51,7 @@ TEST(AbruptEnds, KilledAtAnyPointLeavesOnlyWholeLinesAndTheNextRunIsExact) {
     SCOPED_TRACE("killed once " + std::to_string(kill_after) + " extractors had started");
     support::PrivateTree tree;
     prepare(tree);
-    support::RunOptions o;
-    o.cwd = tree.root();
-    o.env = tree.env();
-    o.input = tree.arcs() + "\r";
-    o.deadline = std::chrono::seconds(60);
+    support::RunOptions o = tree.run_options();
     o.while_running = [&](pid_t pid) {
       if (tree.calls().size() >= static_cast<std::size_t>(kill_after)) ::kill(pid, SIGKILL);
     };
@@ -72,6 +70,23 @@ TEST(AbruptEnds, KilledAtAnyPointLeavesOnlyWholeLinesAndTheNextRunIsExact) {
     for (int i = 0; i < kArchives; ++i) want += line_of(i);
     EXPECT_TRUE(support::read_file(tree.arcs() + "/listabbs.txt") == want);
   }
+}
+
+TEST(AbruptEnds, TheFileSizeLimitIsADiskFullWithItsReport) {
+  support::PrivateTree tree;
+  prepare(tree);
+  const support::RunOptions o = tree.run_options();
+  // A limit of a few kilobytes, set by the shell that then becomes Rotulix.
+  const support::RunResult r =
+      support::run_program({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\"", tree.rotulix()}, o);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.out, support::answered_prompt(tree.arcs()) +
+                       support::untrapped_report("Disk full", listing::steps::kWriteListingLine));
+  const int kept = whole_lines(support::read_file(tree.arcs() + "/listabbs.txt"));
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kArchives);
+  EXPECT_EQ(tree.calls().size(), static_cast<std::size_t>(kept + 1)) << "the run ended at the line it could not write";
 }
 
 }  // namespace
