@@ -176,8 +176,14 @@ TEST_F(FileTableTest, OpenFileChecksComeInTheirOrder) {
   write_file("ok.txt", "x");
   files.table.open_file("ok.txt", 5, FileMode::kRead);
   const std::string dir_path = support::current_directory();
-  // Full name: the directory, "/", the name; 129 bytes at most.
-  const std::string at_limit(129 - dir_path.size() - 1, 'n');
+  // Full name: the directory, "/", the name; 4,096 bytes at most, the host's
+  // path limit. The name goes through folders of 200 bytes, as no part of a
+  // path may pass 255.
+  const std::size_t room = 4096 - dir_path.size() - 1;
+  std::string at_limit;
+  while (room - at_limit.size() > 255) at_limit += std::string(200, 'd') + "/";
+  std::filesystem::create_directories(at_limit);
+  at_limit += std::string(room - at_limit.size(), 'n');
   const struct { std::string name; int number; ErrorCode want; } kCases[] = {
       {"", 0, 52},         {"", 5, 52},          {"a*b", 300, 64},   {"ok.txt", 0, 52},
       {"ok.txt", 256, 52}, {"ok.txt", 5, 55},    {"ab:c", 1, 64},    {"1:ok.txt", 1, 64},
