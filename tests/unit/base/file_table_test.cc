@@ -136,6 +136,28 @@ TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
   EXPECT_EQ(read_file("out.txt"), "AB\x1aTAIL");
 }
 
+TEST_F(FileTableTest, TheUsersOwnLinksAreFollowedHopByHop) {
+  // A link to a link to a file not yet made, in another folder: the file is
+  // made there, and the lines go to it.
+  std::filesystem::create_directory("elsewhere");
+  ASSERT_EQ(::symlink("elsewhere/hop", "LISTABBS.TXT"), 0);
+  ASSERT_EQ(::symlink("real.txt", "elsewhere/hop"), 0);
+  files.table.open_file("listabbs.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "line");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("elsewhere/real.txt"), "line\r\n");
+  files.table.open_file("listabbs.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1), "line");
+  files.table.close_file(1);
+  // ... but never where the file itself must not be a link.
+  EXPECT_EQ(code_of([&] { files.table.open_file("listabbs.txt", 1, FileMode::kRead, Links::kNone); }),
+            code::kFileNotFound);
+  // A loop of links is no file.
+  ASSERT_EQ(::symlink("loop2", "loop1"), 0);
+  ASSERT_EQ(::symlink("loop1", "loop2"), 0);
+  EXPECT_EQ(code_of([&] { files.table.open_file("loop1", 1, FileMode::kRead); }), code::kFileNotFound);
+}
+
 TEST_F(FileTableTest, LinesLandAtTheEndWhoeverElseWrites) {
   files.table.open_file("out.txt", 3, FileMode::kAppend);
   files.table.write_line(3, "first");
