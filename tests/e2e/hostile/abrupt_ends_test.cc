@@ -61,7 +61,7 @@ TEST(AbruptEnds, KilledAtAnyPointLeavesOnlyWholeLinesAndTheNextRunIsExact) {
     const std::string after_kill = support::read_file(tree.arcs() + "/listabbs.txt");
     const int kept = whole_lines(after_kill);
     ASSERT_GE(kept, 0) << "a torn or foreign line after the kill";
-    EXPECT_LE(kept, kill_after);
+    EXPECT_LE(static_cast<std::size_t>(kept), tree.calls().size()) << "a line for each extractor run at most";
 
     const support::RunResult next = tree.run();
     ASSERT_FALSE(next.timed_out);
