@@ -14,7 +14,7 @@ int report_startup_failure(base::StartupFailure failure) {
     else if (n < 0 && errno == EINTR) continue;
     else break;
   }
-  return 0;
+  return base::kExitFailure;
 }
 
 }  // namespace host

@@ -11,7 +11,12 @@ void read_description(Services& s, std::string_view archive_name) {
   // failure leaves it clear, and the end-of-file test below then fails.
   s.traps.arm_trap(diz_trap(s));
   s.traps.step(steps::kOpenDescription,
-               [&] { s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead); });
+               [&] {
+                 // Descriptions written on Unix end their lines in LF alone:
+                 // those LFs end lines too, so none reaches the listing line.
+                 s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
+                                         base::LineEnds::kCrOrLf);
+               });
   s.traps.disarm_trap();
 
   if (!s.state.description_missing) {

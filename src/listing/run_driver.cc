@@ -17,7 +17,8 @@ int RunDriver::run() {
     // DirTrap or ListTrap resumed at Finish.
   }
   finish();
-  return ends_.end_run();
+  const int status = ends_.end_run();
+  return status != base::kExitSuccess ? status : s_.state.finish_status;
 }
 
 void RunDriver::main_sequence() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/private_tree.h"
 #include "support/pty_screen.h"
@@ -85,7 +86,7 @@ TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
 
   const support::RunResult r = run_rotulix(tree);
   ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, base::kExitFailure);
   // One report: the file number was freed by the failed write, so closing
   // the files at the end has nothing more to write and fails no more.
   EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Disk full", steps::kWriteListingLine));
@@ -109,7 +110,7 @@ TEST(FaultsReal, ReadAnsweredWithEioEndsTheRunWithDeviceIoErrorKeepingEarlierLin
 
   const support::RunResult r = run_rotulix(tree);
   ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, base::kExitFailure);
   EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Device I/O error", steps::kDescriptionAtEnd));
   EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP first \r\n");
   EXPECT_EQ(tree.calls().size(), 2u);
@@ -152,7 +153,7 @@ TEST(FaultsReal, RefusedFilesEndTheRunWithTheirReports) {
     const support::RunResult r = run_rotulix(tree);
     if (locked >= 0) ::close(locked);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, base::kExitFailure);
     EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report(c.message, c.where));
     EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), c.listing);
     EXPECT_EQ(tree.calls().size(), c.extractor_runs);

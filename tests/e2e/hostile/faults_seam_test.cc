@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "host/posix_file_system.h"
 #include "listing/program.h"
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/run_report.h"
@@ -160,7 +161,7 @@ TEST(FaultsSeam, EioOnAReadEndsTheRunWithDeviceIoErrorKeepingEarlierLines) {
     processes.list = first_block + "B.ZIP\r\nC.ZIP\r\n";
     processes.descriptions = {{"A.ZIP", "first\r\n"}, {"B.ZIP", "second\r\n"}, {"C.ZIP", "third\r\n"}};
     const RunOutcome r = run(disk, processes, dir);
-    EXPECT_EQ(r.end.status, 0);
+    EXPECT_EQ(r.end.status, base::kExitFailure);
     EXPECT_EQ(r.out, support::answered_prompt(dir.file("arcs")) + support::untrapped_report("Device I/O error", c.where));
     EXPECT_EQ(r.listing, "A.ZIP first \r\n");
     EXPECT_EQ(processes.extractor_runs, c.extractor_runs);
@@ -181,7 +182,7 @@ TEST(FaultsSeam, DiskFullPartWayThroughAWriteKeepsWhatTheDiskTook) {
     whole += name + " " + text + " \r\n";
   }
   const RunOutcome r = run(disk, processes, dir);
-  EXPECT_EQ(r.end.status, 0);
+  EXPECT_EQ(r.end.status, base::kExitFailure);
   // One report: the number was freed, so the files closed at the end of the
   // run have nothing left to write.
   EXPECT_EQ(r.out, support::answered_prompt(dir.file("arcs")) + support::untrapped_report("Disk full", steps::kWriteListingLine));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/listing_fixture.h"
 #include "support/pty_screen.h"
@@ -77,6 +79,26 @@ TEST_F(ListingPty, PromptOnAClearedScreenThenClosingScreen) {
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP Juego de naves \r\n");
 }
 
+// --help and --version answer on standard output and leave the terminal
+// alone: the screen keeps what stood on it, nothing is cleared or asked.
+TEST_F(ListingPty, HelpAndVersionLeaveTheTerminalAlone) {
+  const struct {
+    const char* arg;
+    std::string first_row;
+  } kCases[] = {{"--help", "Usage: rotulix"}, {"-h", "Usage: rotulix"}, {"--version", "Rotulix 1.0"},
+                {"-V", "Rotulix 1.0"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arg);
+    support::PtyScreen screen(kCols, kRows);
+    screen.spawn({"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$1\"", rotulix_binary(), c.arg}, env(),
+                 options());
+    ASSERT_EQ(screen.wait_exit(), 0);
+    screen.settle();
+    EXPECT_EQ(screen.row_text(1), "old output");
+    EXPECT_EQ(screen.row_text(2), c.first_row);
+  }
+}
+
 TEST_F(ListingPty, DirectoryNotFoundDialogue) {
   f_.set_list_file("");
   start();
@@ -104,13 +126,42 @@ TEST_F(ListingPty, DirectoryNotFoundDialogue) {
   EXPECT_EQ(f_.list_command_dirs().size(), 1u);
 }
 
-TEST_F(ListingPty, NoListFileMessageGivesWayToTheClosingScreen) {
-  start();
-  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
-  screen_.type(f_.archive_dir() + "\r");
-  ASSERT_EQ(screen_.wait_exit(), 0);
-  screen_.settle();
-  expect_closing_screen();
+// A trap's message that ends the run stays on the screen behind the key
+// prompt, until a key: the closing screen that follows clears it.
+TEST_F(ListingPty, TrapMessagesWaitForAKeyBeforeTheClosingScreen) {
+  const std::string locked = f_.root() + "/locked";
+  const struct {
+    const char* what;
+    std::string directory;
+    std::string message;
+    int status;
+  } kCases[] = {
+      {"no list file", f_.archive_dir(), "No he encontrado ficheros .zip, .arj o .rar", base::kExitSuccess},
+      // No search bit for anybody: refused for root too.
+      {"a directory that may not be entered", locked, "Error irrecuperable, c\u00f3digo  75", base::kExitFailure},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::mkdir(locked.c_str(), 0600), 0);
+    support::PtyScreen screen(kCols, kRows);
+    screen.spawn({rotulix_binary()}, env(), options());
+    ASSERT_TRUE(screen.wait_for_text("Ruta ficheros"));
+    screen.type(c.directory + "\r");
+    ASSERT_TRUE(screen.wait_for_text("Hit any key"));
+    screen.settle();
+    EXPECT_EQ(screen.row_text(1), kPromptRow + " " + c.directory);
+    EXPECT_EQ(screen.row_text(2), "");
+    EXPECT_EQ(screen.row_text(3), c.message);
+    EXPECT_EQ(screen.row_text(4), "");
+    EXPECT_EQ(screen.row_text(5), "Hit any key to return to system");
+    EXPECT_FALSE(screen.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
+    screen.type("x");
+    ASSERT_EQ(screen.wait_exit(), c.status);
+    screen.settle();
+    EXPECT_EQ(screen.row_text(2), "Rotulix 1.0 - Utilidad para Maximus 3.x");
+    EXPECT_EQ(screen.row_text(6), "Gracias por usar Rotulix");
+    ::rmdir(locked.c_str());
+  }
 }
 
 TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
@@ -128,7 +179,7 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
   expect_rows({kPromptRow + " " + f_.archive_dir(), "", report, "", "Hit any key to return to system"});
   EXPECT_FALSE(screen_.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
   screen_.type("x");
-  ASSERT_EQ(screen_.wait_exit(), 0);
+  ASSERT_EQ(screen_.wait_exit(), base::kExitFailure);
   screen_.settle();
   expect_cursor(6, 1);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
