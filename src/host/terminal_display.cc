@@ -1,53 +1,14 @@
-// Escape sequences sent to the terminal:
-//   CUP     ESC [ row ; col H      cursor position
-//   ED      ESC [ 2 J              erase the whole display
-//   DECSTBM ESC [ 1 ; H-1 r        scroll region = the text area; ESC [ r resets it
-//   DECAWM  ESC [ ? 7 l / h        autowrap off / on
-//   DECTCEM ESC [ ? 25 l / h       cursor hidden / shown
-//   DECSCUSR ESC [ 3 SP q / 1 SP q / 0 SP q   underline / block / the terminal's own
-//   SGR     ESC [ 0 ; 37 ; 40 m    light grey on black; ESC [ 0 m the default
-//   DSR     ESC [ 6 n              cursor position report, answered ESC [ r ; c R
-//   EL      ESC [ 2 K              erase the row (a one-row text area)
-//   LF at the bottom margin scrolls the region up one row.
 #include "host/terminal_display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
-#include "base/code_page.h"
 #include "host/tty_streams.h"
 
 namespace host {
-namespace {
-
-constexpr std::string_view kEraseDisplay = "\x1b[2J";            // ED
-constexpr std::string_view kEraseRow = "\x1b[2K";                // EL
-constexpr std::string_view kResetScrollRegion = "\x1b[r";        // DECSTBM
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";            // DECAWM
-constexpr std::string_view kAutowrapOn = "\x1b[?7h";             // DECAWM
-constexpr std::string_view kHideCursor = "\x1b[?25l";            // DECTCEM
-constexpr std::string_view kShowCursor = "\x1b[?25h";            // DECTCEM
-constexpr std::string_view kUnderlineCursor = "\x1b[3 q";        // DECSCUSR
-constexpr std::string_view kBlockCursor = "\x1b[1 q";            // DECSCUSR
-constexpr std::string_view kOwnCursorShape = "\x1b[0 q";         // DECSCUSR
-constexpr std::string_view kGreyOnBlack = "\x1b[0;37;40m";       // SGR
-constexpr std::string_view kDefaultColours = "\x1b[0m";          // SGR
-constexpr std::string_view kQueryCursor = "\x1b[6n";             // DSR
-
-std::string cursor_position(int row, int col) {  // CUP
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-std::string scroll_region(int top, int bottom) {  // DECSTBM
-  return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
-}
-
-}  // namespace
 
 TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8)
-    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), utf8_(utf8) {}
+    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(utf8) {}
 
 TerminalDisplay::~TerminalDisplay() {
   give_back_now();
@@ -64,118 +25,48 @@ void TerminalDisplay::give_back_now() noexcept {
 
 void TerminalDisplay::take() {
   modes_.set_raw();
-  out_ += scroll_region(1, std::max(height_ - 1, 1));
-  out_ += kAutowrapOff;
-  out_ += kGreyOnBlack;
-  real_cursor_.reset();  // DECSTBM homes the cursor
+  writer_.take();
 }
 
 base::DisplayGeometry TerminalDisplay::open() {
   modes_.keep(fd_, keyboard_fd_);
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    width_ = size.ws_col;
-    height_ = size.ws_row;
+    writer_.set_size(size.ws_col, size.ws_row);
   }
   modes_.set_raw();
   taken_ = true;
   guard_ways_out(this);
   base::DisplayGeometry geometry;
-  geometry.width = width_;
-  geometry.height = height_;
+  geometry.width = writer_.width();
+  geometry.height = writer_.height();
   geometry.cursor = query_cursor();
   take();
   return geometry;
 }
 
 std::optional<base::CursorPos> TerminalDisplay::query_cursor() {
-  write_all(fd_, kQueryCursor);
+  writer_.query_cursor();
+  flush();
   return answers_.await_cursor_report(kCursorQueryTimeout);
 }
 
-void TerminalDisplay::hide_cursor() {
-  if (cursor_visible_) {
-    out_ += kHideCursor;
-    cursor_visible_ = false;
-  }
-}
+void TerminalDisplay::put(int row, int col, std::string_view bytes) { writer_.put(row, col, bytes); }
 
-void TerminalDisplay::move_to(int row, int col) {
-  if (real_cursor_ && real_cursor_->row == row && real_cursor_->col == col) return;
-  out_ += cursor_position(row, col);
-  real_cursor_ = base::CursorPos{row, col};
-}
+void TerminalDisplay::scroll_text_area() { writer_.scroll_text_area(); }
 
-void TerminalDisplay::put(int row, int col, std::string_view bytes) {
-  if (bytes.empty()) return;
-  hide_cursor();
-  move_to(row, col);
-  if (utf8_) {
-    out_ += base::cp437_to_utf8(bytes);
-  } else {
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      // Control bytes would act on the terminal instead of showing.
-      out_.push_back(b < 0x20 || b == 0x7F ? '?' : c);
-    }
-  }
-  const int end = col + static_cast<int>(bytes.size());
-  // With autowrap off the cursor stops in column W: where exactly is the
-  // terminal's own business, so the next write places it again.
-  if (end <= width_) {
-    real_cursor_ = base::CursorPos{row, end};
-  } else {
-    real_cursor_.reset();
-  }
-}
-
-void TerminalDisplay::scroll_text_area() {
-  hide_cursor();
-  const int bottom = height_ - 1;
-  if (bottom >= 2) {
-    out_ += cursor_position(bottom, 1);
-    out_ += '\n';  // at the bottom margin of the region: scrolls rows 1..H-1
-  } else {
-    out_ += cursor_position(1, 1);
-    out_ += kEraseRow;
-  }
-  real_cursor_ = base::CursorPos{std::max(bottom, 1), 1};
-}
-
-void TerminalDisplay::clear() {
-  hide_cursor();
-  out_ += kGreyOnBlack;
-  out_ += kEraseDisplay;
-}
+void TerminalDisplay::clear() { writer_.clear(); }
 
 void TerminalDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) {
-  if (shape == base::CursorShape::kHidden) {
-    hide_cursor();
-    return;
-  }
-  move_to(at.row, at.col);
-  out_ += shape == base::CursorShape::kBlock ? kBlockCursor : kUnderlineCursor;
-  out_ += kShowCursor;
-  cursor_visible_ = true;
+  writer_.show_cursor(at, shape);
 }
 
 void TerminalDisplay::flush() {
-  if (out_.empty()) return;
-  write_all(fd_, out_);
-  out_.clear();
+  if (!writer_.empty()) write_all(fd_, writer_.take_bytes());
 }
 
 void TerminalDisplay::give_back(std::optional<base::CursorPos> at, bool own_shape) {
-  out_ += kDefaultColours;
-  out_ += kResetScrollRegion;
-  out_ += kAutowrapOn;
-  if (at) {
-    out_ += cursor_position(at->row, at->col);
-  }
-  out_ += own_shape ? kOwnCursorShape : kUnderlineCursor;
-  out_ += kShowCursor;
-  cursor_visible_ = true;
-  real_cursor_ = at;
+  writer_.give_back(at, own_shape);
   flush();
   modes_.put_back();
   taken_ = false;
@@ -192,9 +83,9 @@ std::optional<base::CursorPos> TerminalDisplay::reclaim() {
   modes_.set_raw();
   taken_ = true;
   std::optional<base::CursorPos> at = query_cursor();
-  if (!at) write_all(fd_, "\r");
+  if (!at) writer_.carriage_return();
   take();
-  hide_cursor();
+  writer_.show_cursor(base::CursorPos{}, base::CursorShape::kHidden);
   flush();
   return at;
 }

@@ -1,18 +1,17 @@
-// The console's display on a terminal descriptor. While Rotulix holds the
-// terminal: raw mode with ISIG off, a scroll region over the text area and
-// autowrap off so that only the screen model wraps, cells in light grey on
-// black, code page 437 bytes shown as their characters on a UTF-8 terminal.
-// Each flush is one write. The cursor is asked for with DSR. The destructor
-// gives the terminal back as it was found when close() was never reached.
+// The console's display on a terminal descriptor: the bytes that the
+// TerminalWriter builds, sent in one write per flush; raw mode with ISIG off
+// while Rotulix holds the terminal; the size read from the terminal and the
+// cursor asked for with DSR. The destructor gives the terminal back as it
+// was found when close() was never reached.
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "base/display.h"
 #include "host/exit_guards.h"
 #include "host/keyboard.h"
 #include "host/terminal_modes.h"
+#include "host/terminal_writer.h"
 
 namespace host {
 
@@ -42,24 +41,17 @@ class TerminalDisplay : public base::Display, public GiveBack {
   static constexpr std::chrono::milliseconds kCursorQueryTimeout{150};
 
  private:
-  void take();  // raw mode, scroll region, autowrap off, colours
+  void take();  // raw mode, then the writer's set-up
   void give_back(std::optional<base::CursorPos> at, bool own_shape);
   std::optional<base::CursorPos> query_cursor();
-  void move_to(int row, int col);
-  void hide_cursor();
 
   int fd_;
   bool owns_fd_;
   int keyboard_fd_;
   Keyboard& answers_;
-  bool utf8_;
-  int width_ = 80;
-  int height_ = 25;
   TerminalModes modes_;
+  TerminalWriter writer_;
   bool taken_ = false;
-  bool cursor_visible_ = true;
-  std::optional<base::CursorPos> real_cursor_;  // where the terminal's cursor is
-  std::string out_;                              // the update being built, sent by flush()
 };
 
 }  // namespace host
