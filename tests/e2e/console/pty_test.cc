@@ -161,6 +161,19 @@ TEST(ConsolePty, NumberLineAndCodePageText) {
   ASSERT_TRUE(p.at_prompt(3));
 }
 
+TEST(ConsolePty, Utf8LocaleThatIsNotInstalledStillCountsAsUtf8) {
+  Probe p({}, {"LANG=xx_YY.UTF-8", "PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("number 76\r");
+  ASSERT_TRUE(p.screen.wait_for(
+      [](const PtyScreen& s) { return s.row_text(2) == "Error irrecuperable, c\xc3\xb3" "digo  76"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+  p.screen.type("\xc3\xb3\r");  // typed in UTF-8, it is the byte 0xA2 again
+  EXPECT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(4) == "<\xc3\xb3>"; }))
+      << p.screen.screen_text();
+}
+
 TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));

@@ -1,0 +1,51 @@
+#include "host/console_factory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/keyboard.h"
+#include "host/locale.h"
+#include "host/terminal_display.h"
+#include "host/tty_streams.h"
+
+namespace host {
+namespace {
+
+// The real console: the terminal and the streams live as long as it does,
+// and are made before the console that uses them.
+struct ConsoleParts {
+  ConsoleParts() {
+    int display_fd = -1;
+    bool owns = false;
+    if (::isatty(1) == 1) {
+      display_fd = 1;
+    } else if (const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); tty >= 0) {
+      display_fd = tty;
+      owns = true;
+    } else if (::isatty(0) == 1) {
+      display_fd = 0;
+    }
+    if (display_fd >= 0) {
+      const bool utf8 = locale_is_utf8();
+      const int keyboard_fd = ::isatty(0) == 1 ? 0 : -1;
+      keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, utf8);
+      display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, utf8);
+    }
+  }
+  TtyStreams streams;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<TerminalDisplay> display;
+};
+
+class HostConsole final : private ConsoleParts, public base::Console {
+ public:
+  HostConsole()
+      : ConsoleParts(),
+        base::Console(display.get(), streams.input_is_console() ? keyboard.get() : nullptr, streams) {}
+};
+
+}  // namespace
+
+std::unique_ptr<base::Console> make_console() { return std::make_unique<HostConsole>(); }
+
+}  // namespace host

@@ -1,0 +1,48 @@
+// The keyboard of the console: bytes read from a terminal descriptor and
+// decoded into keys, a begun escape sequence settled after a short timeout.
+// The same descriptor carries the terminal's answers to a cursor query;
+// they are taken out of the bytes, and keys typed meanwhile stay typed.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "base/display.h"
+#include "base/keys.h"
+#include "host/key_decoder.h"
+
+namespace host {
+
+class Keyboard : public base::KeySource {
+ public:
+  // fd: the terminal keys are read from. utf8: the locale's characters.
+  Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
+
+  base::Key read_key() override;
+  void discard_typed_ahead() override;
+  void pause(std::chrono::milliseconds length) override;
+
+  // Waits up to `timeout` for a cursor position report; none when the
+  // terminal does not answer in time.
+  std::optional<base::CursorPos> await_cursor_report(std::chrono::milliseconds timeout);
+
+  // How long a begun escape sequence waits for its next byte.
+  static constexpr int kEscapeTimeoutMs = 50;
+
+ private:
+  // Reads what the terminal has within timeout_ms (-1: wait), into input_.
+  bool read_input(int timeout_ms);
+
+  int fd_;
+  std::string input_;  // bytes not yet decoded
+  KeyDecoder decoder_;
+  std::deque<base::Key> keys_;
+};
+
+// Finds a cursor position report ESC [ r ; c R in bytes; on success removes
+// it, leaving the bytes around it.
+std::optional<base::CursorPos> take_cursor_report(std::string& bytes);
+
+}  // namespace host

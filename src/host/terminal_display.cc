@@ -1,0 +1,97 @@
+#include "host/terminal_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "host/tty_streams.h"
+
+namespace host {
+
+TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8)
+    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(utf8) {}
+
+TerminalDisplay::~TerminalDisplay() {
+  give_back_now();
+  unguard_ways_out(this);
+  if (owns_fd_) ::close(fd_);
+}
+
+void TerminalDisplay::give_back_now() noexcept {
+  try {
+    if (taken_) give_back(std::nullopt, true);
+  } catch (...) {
+  }
+}
+
+void TerminalDisplay::take() {
+  modes_.set_raw();
+  writer_.take();
+}
+
+base::DisplayGeometry TerminalDisplay::open() {
+  modes_.keep(fd_, keyboard_fd_);
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    writer_.set_size(size.ws_col, size.ws_row);
+  }
+  modes_.set_raw();
+  taken_ = true;
+  guard_ways_out(this);
+  base::DisplayGeometry geometry;
+  geometry.width = writer_.width();
+  geometry.height = writer_.height();
+  geometry.cursor = query_cursor();
+  take();
+  return geometry;
+}
+
+std::optional<base::CursorPos> TerminalDisplay::query_cursor() {
+  writer_.query_cursor();
+  flush();
+  return answers_.await_cursor_report(kCursorQueryTimeout);
+}
+
+void TerminalDisplay::put(int row, int col, std::string_view bytes) { writer_.put(row, col, bytes); }
+
+void TerminalDisplay::scroll_text_area() { writer_.scroll_text_area(); }
+
+void TerminalDisplay::clear() { writer_.clear(); }
+
+void TerminalDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) {
+  writer_.show_cursor(at, shape);
+}
+
+void TerminalDisplay::flush() {
+  if (!writer_.empty()) write_all(fd_, writer_.take_bytes());
+}
+
+void TerminalDisplay::give_back(std::optional<base::CursorPos> at, bool own_shape) {
+  writer_.give_back(at, own_shape);
+  flush();
+  modes_.put_back();
+  taken_ = false;
+}
+
+void TerminalDisplay::release(base::CursorPos at) {
+  if (taken_) give_back(at, false);
+}
+
+std::optional<base::CursorPos> TerminalDisplay::reclaim() {
+  if (taken_) return std::nullopt;
+  // The modes as the command left them are the ones CloseConsole restores.
+  modes_.keep_current();
+  modes_.set_raw();
+  taken_ = true;
+  std::optional<base::CursorPos> at = query_cursor();
+  if (!at) writer_.carriage_return();
+  take();
+  writer_.show_cursor(base::CursorPos{}, base::CursorShape::kHidden);
+  flush();
+  return at;
+}
+
+void TerminalDisplay::close(base::CursorPos at) {
+  if (taken_) give_back(at, true);
+}
+
+}  // namespace host
