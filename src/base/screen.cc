@@ -70,10 +70,6 @@ void Screen::put_at(CursorPos at, std::string_view bytes) {
   display_->put(at.row, at.col, bytes.substr(0, std::min(room, bytes.size())));
 }
 
-void Screen::blank_at(CursorPos at, int count) {
-  if (count > 0) put_at(at, std::string(static_cast<std::size_t>(count), ' '));
-}
-
 CursorPos Screen::visible(CursorPos at) const {
   return CursorPos{std::clamp(at.row, 1, height_), std::clamp(at.col, 1, width_)};
 }

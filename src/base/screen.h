@@ -20,7 +20,6 @@ class Screen {
   // text area scrolling up one row first.
   void open();
 
-  bool has_display() const { return display_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
   CursorPos cursor() const { return cursor_; }
@@ -45,7 +44,6 @@ class Screen {
   void scroll();
   // Bytes into the cells from `at` on, within one row, cursor untouched.
   void put_at(CursorPos at, std::string_view bytes);
-  void blank_at(CursorPos at, int count);
 
   // The visible cursor at the model's cursor (column W for a pending wrap)
   // or at `at`, in a shape; kHidden hides it.
