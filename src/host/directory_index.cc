@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
+#include "host/system_calls.h"
 
 namespace host {
 namespace {
@@ -98,7 +99,7 @@ bool DirectoryIndex::drain(bool& any) {
   alignas(inotify_event) char buffer[16384];
   bool trusted = true;
   for (;;) {
-    const ssize_t got = ::read(inotify_, buffer, sizeof buffer);
+    const ssize_t got = system_calls().read(inotify_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     any = true;

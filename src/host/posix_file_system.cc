@@ -15,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "host/failure.h"
+#include "host/system_calls.h"
 
 namespace host {
 namespace {
@@ -67,14 +68,14 @@ bool lock_conflict(int fd, bool exclusive) {
 Failure open_regular(const std::string& path, int flags, mode_t mode, int& out) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    fd = system_calls().open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return open_failure(path);
   struct stat st {};
   // A file that nobody may read is refused for root too, as for any user.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (system_calls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) {
-    ::close(fd);
+    system_calls().close(fd);
     return Failure::kAccessDenied;
   }
   const int fl = ::fcntl(fd, F_GETFL);
@@ -106,7 +107,7 @@ Failure PosixFileSystem::change_directory(const std::string& path) {
       (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
     return Failure::kAccessDenied;
   }
-  if (::chdir(path.c_str()) == 0) {
+  if (system_calls().chdir(path.c_str()) == 0) {
     current_.forget();
     return Failure::kNone;
   }
@@ -148,7 +149,7 @@ Failure PosixFileSystem::open_read(const std::string& path, base::Handle& out) {
   int fd = -1;
   if (Failure f = open_regular(path, O_RDONLY, 0, fd); f != Failure::kNone) return f;
   if (lock_conflict(fd, /*exclusive=*/false)) {
-    ::close(fd);
+    system_calls().close(fd);
     return Failure::kLockViolation;
   }
   out = fd;
@@ -160,12 +161,12 @@ Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& 
   if (Failure f = open_regular(path, O_RDWR, 0, fd); f != Failure::kNone) return f;
   struct stat st {};
   // Read-only is an attribute here, as on DOS: it holds for root too.
-  if (::fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    ::close(fd);
+  if (system_calls().fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    system_calls().close(fd);
     return Failure::kAccessDenied;
   }
   if (lock_conflict(fd, /*exclusive=*/true)) {
-    ::close(fd);
+    system_calls().close(fd);
     return Failure::kLockViolation;
   }
   out = fd;
@@ -178,7 +179,7 @@ Failure PosixFileSystem::create_file(const std::string& path, base::Handle& out)
 
 Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {
   for (;;) {
-    const ssize_t n = ::read(h, buffer, size);
+    const ssize_t n = system_calls().read(h, buffer, size);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return Failure::kNone;
@@ -188,42 +189,34 @@ Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, st
 }
 
 Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(h, buffer + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // Nothing more taken: after a partial write that is a short write.
-    if (n == 0) return Failure::kDiskFull;
-    const Failure f = last_failure();
-    return (done > 0 && f == Failure::kOther) ? Failure::kDiskFull : f;
-  }
-  return Failure::kNone;
+  const Written w = write_fully(h, buffer, size);
+  if (w.bytes == size) return Failure::kNone;
+  // Nothing more taken, or an unnamed refusal after part of it: a short write.
+  const Failure f = failure_from_errno(w.error);
+  if (w.error == 0 || (w.bytes > 0 && f == Failure::kOther)) return Failure::kDiskFull;
+  return f;
 }
 
 Failure PosixFileSystem::size(base::Handle h, std::uint64_t& out) {
   struct stat st {};
-  if (::fstat(h, &st) != 0) return last_failure();
+  if (system_calls().fstat(h, &st) != 0) return last_failure();
   out = static_cast<std::uint64_t>(st.st_size);
   return Failure::kNone;
 }
 
 Failure PosixFileSystem::seek(base::Handle h, std::uint64_t position) {
-  if (::lseek(h, static_cast<off_t>(position), SEEK_SET) < 0) return last_failure();
+  if (system_calls().lseek(h, static_cast<off_t>(position), SEEK_SET) < 0) return last_failure();
   return Failure::kNone;
 }
 
 Failure PosixFileSystem::close(base::Handle h) {
   // Never retried: the descriptor is gone whatever close answers.
-  if (::close(h) == 0 || errno == EINTR) return Failure::kNone;
+  if (system_calls().close(h) == 0 || errno == EINTR) return Failure::kNone;
   return last_failure();
 }
 
 Failure PosixFileSystem::remove_file(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return Failure::kNone;
+  if (system_calls().unlink(path.c_str()) == 0) return Failure::kNone;
   return open_failure(path);
 }
 

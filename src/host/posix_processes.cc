@@ -5,15 +5,16 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <initializer_list>
+#include <optional>
 
 #include "host/end_signals.h"
 #include "host/failure.h"
+#include "host/system_calls.h"
 
 extern char** environ;
 
@@ -74,12 +75,39 @@ class BlockEndSignals {
   BlockEndSignals& operator=(const BlockEndSignals&) = delete;
 
   const sigset_t& open_mask() const { return saved_; }
-  void open() { ::pthread_sigmask(SIG_SETMASK, &saved_, &blocked_); }
-  void close() { ::pthread_sigmask(SIG_SETMASK, &blocked_, nullptr); }
 
  private:
   sigset_t saved_{};
-  sigset_t blocked_{};
+};
+
+extern "C" void note_child_end(int) {}
+
+// SIGCHLD caught, and blocked, for its life: the signal that wakes a wait
+// without a process descriptor. Blocked before the first look at the
+// command, so that an end after that look stays pending for the wait.
+class CatchChildEnd {
+ public:
+  CatchChildEnd() {
+    struct sigaction catching {};
+    catching.sa_handler = note_child_end;
+    sigemptyset(&catching.sa_mask);
+    ::sigaction(SIGCHLD, &catching, &saved_action_);
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGCHLD);
+    ::pthread_sigmask(SIG_BLOCK, &block, &saved_mask_);
+  }
+  // The disposition first, so that a SIGCHLD still pending goes as it would have.
+  ~CatchChildEnd() {
+    ::sigaction(SIGCHLD, &saved_action_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  CatchChildEnd(const CatchChildEnd&) = delete;
+  CatchChildEnd& operator=(const CatchChildEnd&) = delete;
+
+ private:
+  struct sigaction saved_action_ {};
+  sigset_t saved_mask_{};
 };
 
 int pending_termination() {
@@ -89,7 +117,7 @@ int pending_termination() {
 
 void wait_for(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (system_calls().waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -174,14 +202,16 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
   std::vector<char*> args = pointers(argv);
   std::vector<char*> envp = pointers(env);
   pid_t pid = -1;
-  const int e = ::posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), envp.data());
+  const int e = system_calls().posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), envp.data());
   ::posix_spawnattr_destroy(&attr);
   if (e != 0) {
     end.start_failure = failure_from_errno(e);
     return end;
   }
 
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const int pidfd = system_calls().pidfd_open(pid, 0);
+  std::optional<CatchChildEnd> child_end;
+  if (pidfd < 0) child_end.emplace();
   for (;;) {
     if (int signal = pending_termination()) {
       // Told to end: the command is told too, and waited for. /bin/sh runs
@@ -196,17 +226,17 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
       break;
     }
     if (pidfd < 0) {
-      // No process descriptor (an old kernel): a plain wait, signals open.
-      blocking.open();
+      // No process descriptor (a kernel before 5.3): the command's end comes
+      // as SIGCHLD, which, like the end signals, is open only inside ppoll,
+      // so that neither can arrive between this check and the wait.
       int status = 0;
-      const pid_t got = ::waitpid(pid, &status, 0);
-      const int error = errno;
-      blocking.close();
-      if (got == pid || error != EINTR) break;
+      const pid_t got = system_calls().waitpid(pid, &status, WNOHANG);
+      if (got == pid || (got < 0 && errno != EINTR)) break;
+      system_calls().ppoll(nullptr, 0, nullptr, &blocking.open_mask());
       continue;
     }
     struct pollfd ended {pidfd, POLLIN, 0};
-    const int r = ::ppoll(&ended, 1, nullptr, &blocking.open_mask());
+    const int r = system_calls().ppoll(&ended, 1, nullptr, &blocking.open_mask());
     if (r > 0) {
       wait_for(pid);
       break;
@@ -216,7 +246,7 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
       break;
     }
   }
-  if (pidfd >= 0) ::close(pidfd);
+  if (pidfd >= 0) system_calls().close(pidfd);
   return end;
 }
 

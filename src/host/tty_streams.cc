@@ -5,19 +5,9 @@
 
 #include "base/run_exits.h"
 #include "host/end_signals.h"
+#include "host/system_calls.h"
 
 namespace host {
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 TtyStreams::TtyStreams() : input_console_(::isatty(0) == 1), output_console_(::isatty(1) == 1) {}
 
@@ -28,7 +18,7 @@ int TtyStreams::read_input_byte() {
   for (;;) {
     if (const int signal = pending_end_signal(); signal != 0) throw base::EndSignal{signal};
     unsigned char byte = 0;
-    const ssize_t n = ::read(0, &byte, 1);
+    const ssize_t n = system_calls().read(0, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     input_ended_ = true;  // the end, or a stream that cannot be read any more

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/console_streams.h"
+#include "host/system_calls.h"  // write_all
 
 namespace host {
 
@@ -22,9 +23,5 @@ class TtyStreams : public base::ConsoleStreams {
   bool output_console_;
   bool input_ended_ = false;
 };
-
-// Writes every byte, retrying on EINTR; other failures drop the rest
-// (the console's output does not fail).
-void write_all(int fd, std::string_view bytes);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace support {
 
 using base::Failure;
@@ -29,25 +31,35 @@ Failure FaultyFileSystem::status(const std::string& path, base::FileStatus& out)
   FAULT_OR(Op::kStatus, PosixFileSystem::status(path, out));
 }
 
+Failure FaultyFileSystem::opened(const std::string& path, Failure f, base::Handle h) {
+  if (f != Failure::kNone) return f;
+  ++open_handles_;
+  const std::size_t slash = path.rfind('/');
+  Track& t = tracks_[h] = Track{slash == std::string::npos ? path : path.substr(slash + 1)};
+  t.opening = ++openings_[t.file];
+  return f;
+}
+
 Failure FaultyFileSystem::open_read(const std::string& path, base::Handle& out) {
   if (Failure f = injected(Op::kOpenRead); f != Failure::kNone) return f;
   const Failure f = PosixFileSystem::open_read(path, out);
-  if (f == Failure::kNone) ++open_handles_;
-  return f;
+  return opened(path, f, out);
 }
 Failure FaultyFileSystem::open_read_write(const std::string& path, base::Handle& out) {
   if (Failure f = injected(Op::kOpenReadWrite); f != Failure::kNone) return f;
   const Failure f = PosixFileSystem::open_read_write(path, out);
-  if (f == Failure::kNone) ++open_handles_;
-  return f;
+  return opened(path, f, out);
 }
 Failure FaultyFileSystem::create_file(const std::string& path, base::Handle& out) {
   if (Failure f = injected(Op::kCreate); f != Failure::kNone) return f;
   const Failure f = PosixFileSystem::create_file(path, out);
-  if (f == Failure::kNone) ++open_handles_;
-  return f;
+  return opened(path, f, out);
 }
 Failure FaultyFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {
+  Track& t = tracks_[h];
+  if (t.file == read_fault_.file && t.opening == read_fault_.opening && ++t.reads == read_fault_.read) {
+    return read_fault_.failure;
+  }
   FAULT_OR(Op::kRead, PosixFileSystem::read(h, buffer, size, got));
 }
 Failure FaultyFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
@@ -55,7 +67,13 @@ Failure FaultyFileSystem::write(base::Handle h, const char* buffer, std::size_t 
     if (partial_ > 0) PosixFileSystem::write(h, buffer, std::min(partial_, size));
     return f;
   }
-  return PosixFileSystem::write(h, buffer, size);
+  if (room_file_.empty() || tracks_[h].file != room_file_) return PosixFileSystem::write(h, buffer, size);
+  const std::size_t fits = std::min(size, room_ - std::min(room_, stored_));
+  if (fits > 0) {
+    if (const Failure f = PosixFileSystem::write(h, buffer, fits); f != Failure::kNone) return f;
+    stored_ += fits;
+  }
+  return fits == size ? Failure::kNone : Failure::kDiskFull;
 }
 Failure FaultyFileSystem::size(base::Handle h, std::uint64_t& out) {
   FAULT_OR(Op::kSize, PosixFileSystem::size(h, out));
@@ -65,6 +83,7 @@ Failure FaultyFileSystem::seek(base::Handle h, std::uint64_t position) {
 }
 Failure FaultyFileSystem::close(base::Handle h) {
   --open_handles_;
+  tracks_.erase(h);
   const Failure real = PosixFileSystem::close(h);
   if (Failure f = injected(Op::kClose); f != Failure::kNone) return f;
   return real;

@@ -1,6 +1,8 @@
 // The real POSIX file system with failures injected at the seam: each
 // operation can be told to answer a failure kind instead of acting (after
-// a number of calls that pass). Writes can also be made short.
+// a number of calls that pass); one read of one file can fail; writes can
+// be made short, and one file can live on a disk with little room. Files
+// are told apart by the last part of their name.
 #pragma once
 
 #include <map>
@@ -20,6 +22,17 @@ class FaultyFileSystem : public host::PosixFileSystem {
   void heal(Op op) { faults_.erase(op); }
   // A failing write still stores this many bytes first (a partial write).
   void store_before_failing(std::size_t bytes) { partial_ = bytes; }
+  // The read-th read (from 1) of the file's opening-th opening (from 1)
+  // answers failure.
+  void fail_read(const std::string& file, int opening, int read, base::Failure failure) {
+    read_fault_ = ReadFault{file, opening, read, failure};
+  }
+  // The file's disk holds this many bytes of it: a write past them stores
+  // what fits and answers kDiskFull.
+  void room(const std::string& file, std::size_t bytes) {
+    room_file_ = file;
+    room_ = bytes;
+  }
   int calls(Op op) const { auto it = calls_.find(op); return it == calls_.end() ? 0 : it->second; }
   bool utf8 = false;
 
@@ -44,13 +57,31 @@ class FaultyFileSystem : public host::PosixFileSystem {
     base::Failure failure;
     int pass;
   };
+  struct ReadFault {
+    std::string file;
+    int opening = 0;
+    int read = 0;
+    base::Failure failure = base::Failure::kNone;
+  };
+  struct Track {
+    std::string file;
+    int opening = 0;
+    int reads = 0;
+  };
   // The injected failure for this call, or kNone.
   base::Failure injected(Op op);
+  base::Failure opened(const std::string& path, base::Failure f, base::Handle h);
 
   std::map<Op, Fault> faults_;
   std::map<Op, int> calls_;
   std::size_t partial_ = 0;
   int open_handles_ = 0;
+  std::map<base::Handle, Track> tracks_;
+  std::map<std::string, int> openings_;
+  ReadFault read_fault_;
+  std::string room_file_;
+  std::size_t room_ = 0;
+  std::size_t stored_ = 0;
 };
 
 }  // namespace support

@@ -1,19 +1,10 @@
 #include "support/listing_fixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
+
+#include "support/test_files.h"
 
 #ifndef ROTULIX_BINARY
 #error "ROTULIX_BINARY must name the built program"
@@ -91,9 +82,7 @@ std::string shown(const std::string& bytes) {
 }
 
 ListingFixture::ListingFixture() {
-  std::string tmpl = (fs::temp_directory_path() / "rotulix-e2e-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = tmpl;
+  root_ = dir_.path();
   start_ = root_ + "/start";
   arcs_ = root_ + "/arcs";
   bin_ = root_ + "/bin";
@@ -121,11 +110,6 @@ ListingFixture::ListingFixture() {
              0755);
 }
 
-ListingFixture::~ListingFixture() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
-
 void ListingFixture::set_list_file(const std::string& bytes) { write_file(fix_ + "/list", bytes); }
 
 void ListingFixture::set_description(const std::string& archive_name, const std::string& bytes, bool capitals) {
@@ -143,9 +127,6 @@ bool ListingFixture::extractor_held() const { return exists(rec_ + "/held"); }
 void ListingFixture::release_extractor() { write_file(fix_ + "/release", ""); }
 
 RunResult ListingFixture::run(const std::string& input, const RunOptions& options) {
-  const std::string in_path = root_ + "/stdin", out_path = root_ + "/stdout", err_path = root_ + "/stderr";
-  write_file(in_path, input);
-
   std::string path;
   for (const auto& d : options.path_front) path += d + ":";
   if (options.use_stand_ins) path += bin_ + ":";
@@ -153,56 +134,12 @@ RunResult ListingFixture::run(const std::string& input, const RunOptions& option
   std::map<std::string, std::string> env = {{"PATH", path}, {"HOME", root_}, {"LANG", "C"}};
   if (options.use_comspec) env["COMSPEC"] = bin_ + "/comspec";
   for (const auto& [k, v] : options.extra_env) env[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = rotulix_binary();
-  char* argv[] = {binary.data(), nullptr};
-  const std::string cwd = options.cwd.value_or(start_);
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();  // no controlling terminal: the program has no display to clear or echo on
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd : {in, out, err}) close(fd);
-    signal(SIGPIPE, SIG_DFL);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-
-  RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-  int wstatus = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    if (options.while_running) options.while_running(pid);
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      result.err = "(killed at the deadline)\n";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(wstatus)) {
-    result.exited = true;
-    result.status = WEXITSTATUS(wstatus);
-  } else if (WIFSIGNALED(wstatus)) {
-    result.signal = WTERMSIG(wstatus);
-  }
-  result.out = read_file(out_path);
-  result.err += read_file(err_path);
-  return result;
+  support::RunOptions run = options;
+  for (const auto& [k, v] : env) run.env.push_back(k + "=" + v);
+  run.input = input;
+  if (run.cwd.empty()) run.cwd = start_;
+  return support::run_program({rotulix_binary()}, run);
 }
 
 std::vector<ExtractorCall> ListingFixture::extractor_calls() const {
@@ -238,32 +175,10 @@ std::vector<std::string> ListingFixture::list_command_dirs() const {
 }
 
 void ListingFixture::write_file(const std::string& path, const std::string& bytes, int mode) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  chmod(path.c_str(), static_cast<mode_t>(mode));
+  support::write_file(path, bytes, mode);
 }
-
-std::string ListingFixture::read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool ListingFixture::exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> ListingFixture::entries(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::string ListingFixture::read_file(const std::string& path) { return support::read_file(path); }
+bool ListingFixture::exists(const std::string& path) { return support::exists(path); }
+std::vector<std::string> ListingFixture::entries(const std::string& dir) { return support::list_dir(dir); }
 
 }  // namespace listing_test

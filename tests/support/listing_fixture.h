@@ -3,27 +3,21 @@
 // case's list file and extractor stand-ins (pkunzip, unrar, arj) that record
 // their arguments and write the case's description, and a recording command
 // interpreter for COMSPEC. Runs the program with standard input from bytes
-// and standard output to a file, without a controlling terminal.
+// and standard output to a file, without a controlling terminal
+// (support::run_program).
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
+
 namespace listing_test {
 
-struct RunResult {
-  bool exited = false;     // ended by exit(), not by a signal
-  int status = -1;         // exit status when exited
-  int signal = 0;          // the signal that ended it otherwise
-  std::string out;         // standard output, byte for byte
-  std::string err;         // standard error
-};
+using support::RunResult;
 
 // One call of an extractor stand-in: the name it was started under and its
 // arguments, each exactly as received.
@@ -34,21 +28,19 @@ struct ExtractorCall {
   friend bool operator==(const ExtractorCall&, const ExtractorCall&) = default;
 };
 
-struct RunOptions {
+// support::RunOptions with the environment and input the fixture makes:
+// cwd defaults to the start directory, env is built from these fields.
+struct RunOptions : support::RunOptions {
+  RunOptions() { deadline = std::chrono::seconds(30); }
   bool use_comspec = true;                        // COMSPEC names the recording interpreter
   bool use_stand_ins = true;                      // the fixture's bin directory on PATH
-  std::optional<std::string> cwd;                 // default: the start directory
   std::map<std::string, std::string> extra_env;   // added to the small fixed environment
   std::vector<std::string> path_front;            // directories put before the fixture's bin
-  std::chrono::seconds deadline{30};
-  // Called again and again while the program runs, with its process id.
-  std::function<void(pid_t)> while_running;
 };
 
 class ListingFixture {
  public:
   ListingFixture();
-  ~ListingFixture();
   ListingFixture(const ListingFixture&) = delete;
   ListingFixture& operator=(const ListingFixture&) = delete;
 
@@ -79,13 +71,14 @@ class ListingFixture {
   // The directories the list command ran in, one per run of it.
   std::vector<std::string> list_command_dirs() const;
 
+  // The file helpers of support/test_files.h, under the names these tests use.
   static void write_file(const std::string& path, const std::string& bytes, int mode = 0644);
   static std::string read_file(const std::string& path);
   static bool exists(const std::string& path);
-  // The names in a directory, sorted, without "." and "..".
   static std::vector<std::string> entries(const std::string& dir);
 
  private:
+  support::ScratchDir dir_;
   std::string root_, start_, arcs_, bin_, fix_, rec_;
 };
 

@@ -1,43 +1,21 @@
 #include "support/private_tree.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+
+#include "support/test_files.h"
 
 #ifndef ROTULIX_BINARY
 #error "ROTULIX_BINARY must name the built program"
 #endif
 
 namespace support {
-namespace {
-
-void write_bytes(const std::string& path, const std::string& bytes, int mode = 0644) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
-  ::chmod(path.c_str(), static_cast<mode_t>(mode));
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 std::string built_rotulix() { return ROTULIX_BINARY; }
 
 PrivateTree::PrivateTree(bool with_list_command) {
-  char pattern[] = "/tmp/rotulix-tree-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  root_ = pattern;
+  root_ = dir_.path();
   bin_ = root_ + "/bin";
   tools_ = bin_ + "/libexec/rotulix";
   exe_ = bin_ + "/rotulix";
@@ -51,7 +29,7 @@ PrivateTree::PrivateTree(bool with_list_command) {
   ::chmod(exe_.c_str(), 0755);
 
   // printf '%s\0' keeps every byte of every argument, newlines included.
-  write_bytes(tools_ + "/pkunzip",
+  write_file(tools_ + "/pkunzip",
               "#!/bin/sh\n"
               "{ printf '%s\\0' \"${0##*/}\" \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >> '" +
                   ctl_ + "/calls'\n"
@@ -62,26 +40,17 @@ PrivateTree::PrivateTree(bool with_list_command) {
   fs::create_symlink("pkunzip", tools_ + "/unrar");
   fs::create_symlink("pkunzip", tools_ + "/arj");
   if (with_list_command) {
-    write_bytes(bin_ + "/listazip.bat",
+    write_file(bin_ + "/listazip.bat",
                 "#!/bin/sh\nif [ -f '" + ctl_ + "/list' ]; then cp '" + ctl_ + "/list' listazip.dat; fi\n", 0755);
   }
 }
 
-PrivateTree::~PrivateTree() {
-  std::error_code ignored;
-  // Undo what a test may have made read-only.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
-    ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
-  }
-  std::filesystem::remove_all(root_, ignored);
-}
-
-void PrivateTree::set_list(const std::string& bytes) const { write_bytes(ctl("list"), bytes); }
-void PrivateTree::set_description(const std::string& bytes) const { write_bytes(ctl("diz"), bytes); }
-void PrivateTree::set_extractor_script(const std::string& lines) const { write_bytes(ctl("extra.sh"), lines); }
+void PrivateTree::set_list(const std::string& bytes) const { write_file(ctl("list"), bytes); }
+void PrivateTree::set_description(const std::string& bytes) const { write_file(ctl("diz"), bytes); }
+void PrivateTree::set_extractor_script(const std::string& lines) const { write_file(ctl("extra.sh"), lines); }
 
 std::vector<StandInCall> PrivateTree::calls() const {
-  const std::string bytes = read_bytes(ctl("calls"));
+  const std::string bytes = read_file(ctl("calls"));
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (std::size_t nul; (nul = bytes.find('\0', start)) != std::string::npos; start = nul + 1) {

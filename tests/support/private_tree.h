@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace support {
 
 struct StandInCall {
@@ -26,7 +28,6 @@ class PrivateTree {
  public:
   // with_list_command false: no listazip.bat anywhere on the PATH given.
   explicit PrivateTree(bool with_list_command = true);
-  ~PrivateTree();
   PrivateTree(const PrivateTree&) = delete;
   PrivateTree& operator=(const PrivateTree&) = delete;
 
@@ -47,6 +48,7 @@ class PrivateTree {
   std::vector<std::string> env() const;
 
  private:
+  ScratchDir dir_;
   std::string root_, bin_, tools_, exe_, arcs_, ctl_;
 };
 

@@ -41,7 +41,7 @@ TEST(RealToolsRun, ArchivesOfEachKindGiveTheirListingLines) {
   options.use_stand_ins = false;
   const RunResult r = f.run(f.archive_dir() + "\r", options);
   EXPECT_TRUE(r.exited) << r.err;
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(shown(r.out), shown(kPrompt + f.archive_dir() + "\r\n" + kClosing));
   EXPECT_EQ(shown(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt")),
             shown("GAME.ZIP Space game deluxe For two players \r\n"
@@ -65,7 +65,7 @@ TEST(RealToolsRun, AnAreaWithoutArchivesSaysSo) {
   options.use_stand_ins = false;
   const RunResult r = f.run(f.archive_dir() + "\r", options);
   EXPECT_TRUE(r.exited) << r.err;
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(shown(r.out), shown(kPrompt + f.archive_dir() + "\r\n\r\nNo he encontrado ficheros .zip, .arj o .rar\r\n" +
                                 kClosing));
   EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"notes.txt"});

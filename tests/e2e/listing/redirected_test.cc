@@ -64,7 +64,7 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 
 void expect_exit(const RunResult& r, int status) {
   EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
-  EXPECT_EQ(r.status, status) << r.err;
+  EXPECT_EQ(r.exit_status, status) << r.err;
 }
 
 void expect_clean_exit(const RunResult& r) { expect_exit(r, base::kExitSuccess); }

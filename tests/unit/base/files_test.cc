@@ -17,15 +17,16 @@
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace base {
 namespace {
 
 using namespace std::string_literals;
-using support::file_bytes;
+using support::read_file;
 using support::Op;
-using support::put_file;
+using support::write_file;
 
 using support::code_of;
 
@@ -73,7 +74,7 @@ TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
-    put_file("t.txt", c.bytes);
+    write_file("t.txt", c.bytes);
     files.table.open_file("t.txt", 1, FileMode::kRead);
     EXPECT_EQ(read_all(1), c.lines);
     EXPECT_TRUE(files.table.at_end_of_file(1));
@@ -83,7 +84,7 @@ TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
 }
 
 TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
-  put_file("long.txt", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b') + "\r\n");
+  write_file("long.txt", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b') + "\r\n");
   files.table.open_file("long.txt", 1, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(1).size(), 32767u);
   EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kIllegalFunctionCall);
@@ -91,7 +92,7 @@ TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
 }
 
 TEST_F(FilesTest, OperationsCheckTheNumberAndTheMode) {
-  put_file("r.txt", "x\r\n");
+  write_file("r.txt", "x\r\n");
   files.table.open_file("r.txt", 1, FileMode::kRead);
   files.table.open_file("w.txt", 3, FileMode::kAppend);
   EXPECT_EQ(code_of([&] { files.table.at_end_of_file(2); }), code::kBadFileNameOrNumber);
@@ -126,11 +127,11 @@ TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("out.txt");
-    if (c.before) put_file("out.txt", *c.before);
+    if (c.before) write_file("out.txt", *c.before);
     files.table.open_file("out.txt", 3, FileMode::kAppend);
     files.table.write_line(3, "XY");
     files.table.close_file(3);
-    EXPECT_EQ(file_bytes("out.txt"), c.after);
+    EXPECT_EQ(read_file("out.txt"), c.after);
   }
 }
 
@@ -138,7 +139,7 @@ TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
   files.table.open_file("new.txt", 3, FileMode::kAppend);
   files.table.close_file(3);
   ASSERT_TRUE(support::exists("new.txt"));
-  EXPECT_EQ(file_bytes("new.txt"), "");
+  EXPECT_EQ(read_file("new.txt"), "");
 
   const std::string odd = "a\x1a\0\xa2\r\n\xff"s;
   const std::string long_line(1300, 'L');
@@ -147,11 +148,11 @@ TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
   files.table.write_line(3, long_line);
   files.table.write_line(3, "");
   files.table.close_all_files();
-  EXPECT_EQ(file_bytes("new.txt"), odd + "\r\n" + long_line + "\r\n\r\n");
+  EXPECT_EQ(read_file("new.txt"), odd + "\r\n" + long_line + "\r\n\r\n");
 }
 
 TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
-  put_file("ok.txt", "x");
+  write_file("ok.txt", "x");
   files.table.open_file("ok.txt", 5, FileMode::kRead);
   const std::string dir_path = support::current_directory();
   // Full name: the directory, "/", the name; 129 bytes at most.
@@ -176,7 +177,7 @@ TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
   }
   // A drive letter is dropped; both separators work.
   std::filesystem::create_directory("sub");
-  put_file("sub/in.txt", "in\r\n");
+  write_file("sub/in.txt", "in\r\n");
   files.table.open_file("c:sub\\in.txt", 1, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(1), "in");
   files.table.open_file("C:" + dir_path + "/sub/in.txt", 2, FileMode::kRead);
@@ -193,7 +194,7 @@ TEST_F(FilesTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
 }
 
 TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
-  put_file("list.txt", "x");
+  write_file("list.txt", "x");
   std::filesystem::create_directory("sub");
   files.table.open_file("list.txt", 1, FileMode::kRead);
   files.table.open_file("LIST.TXT", 2, FileMode::kRead);  // reading twice is allowed
@@ -209,10 +210,10 @@ TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
 
 TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   std::filesystem::create_directory("adir");
-  put_file("plain", "x");
-  put_file("ro.txt", "x");
+  write_file("plain", "x");
+  write_file("ro.txt", "x");
   ::chmod("ro.txt", 0444);  // read-only as an attribute: root included
-  put_file("unreadable", "x");
+  write_file("unreadable", "x");
   ::chmod("unreadable", 0200);  // no read bit for anybody: refused for root too
   const struct { std::string name; FileMode mode; ErrorCode want; } kCases[] = {
       {"missing", FileMode::kRead, 53},      {"nodir/x.txt", FileMode::kRead, 76},
@@ -228,7 +229,7 @@ TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   }
   EXPECT_EQ(fs.open_handles(), 0);
   files.table.open_file("ro.txt", 1, FileMode::kRead);  // reading it is fine
-  EXPECT_EQ(file_bytes("ro.txt"), "x");
+  EXPECT_EQ(read_file("ro.txt"), "x");
 }
 
 TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
@@ -255,7 +256,7 @@ TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << "/" << static_cast<int>(c.failure));
     std::filesystem::remove("f.txt");
-    if (c.op != Op::kCreate) put_file("f.txt", "data\x1a");
+    if (c.op != Op::kCreate) write_file("f.txt", "data\x1a");
     fs.fail(c.op, c.failure);
     EXPECT_EQ(code_of([&] { files.table.open_file("f.txt", 2, c.mode); }), c.want);
     fs.heal(c.op);
@@ -273,7 +274,7 @@ TEST_F(FilesTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
   EXPECT_EQ(code_of([&] { files.table.close_file(3); }), code::kDiskFull);
   EXPECT_FALSE(files.table.is_open(3));
   EXPECT_EQ(fs.open_handles(), 0);
-  EXPECT_EQ(file_bytes("full.txt"), "ab");
+  EXPECT_EQ(read_file("full.txt"), "ab");
   // When the buffer fills inside WriteLine.
   fs.heal(Op::kWrite);
   files.table.open_file("full2.txt", 3, FileMode::kAppend);
@@ -295,7 +296,7 @@ TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
       {Op::kWrite, Failure::kAccessDenied, 75, false}, {Op::kWrite, Failure::kLockViolation, 70, false},
       {Op::kClose, Failure::kDeviceIo, 57, false},     {Op::kClose, Failure::kOther, 75, false},
   };
-  put_file("in.txt", "line\r\n");
+  write_file("in.txt", "line\r\n");
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << "/" << static_cast<int>(c.failure));
     if (c.reading) {
@@ -330,14 +331,14 @@ TEST_F(FilesTest, CloseAllReportingGoesOnAfterAFailure) {
   std::vector<ErrorCode> reported;
   files.table.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
   EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDiskFull});
-  EXPECT_EQ(file_bytes("a.txt"), "one\r\n");
+  EXPECT_EQ(read_file("a.txt"), "one\r\n");
   EXPECT_FALSE(files.table.is_open(1));
   EXPECT_FALSE(files.table.is_open(2));
   EXPECT_EQ(fs.open_handles(), 0);
 }
 
 TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
-  put_file("FILE_ID.DIZ", "Space game\r\n");
+  write_file("FILE_ID.DIZ", "Space game\r\n");
   files.table.open_file("file_id.diz", 2, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(2), "Space game");
   files.table.close_file(2);
@@ -345,9 +346,9 @@ TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
   EXPECT_FALSE(support::exists("FILE_ID.DIZ"));
 
   // The exact name first; else the first match in byte order.
-  put_file("Notes.txt", "mixed\r\n");
-  put_file("NOTES.TXT", "upper\r\n");
-  put_file("notes.TXT", "lower\r\n");
+  write_file("Notes.txt", "mixed\r\n");
+  write_file("NOTES.TXT", "upper\r\n");
+  write_file("notes.TXT", "lower\r\n");
   files.table.open_file("notes.TXT", 1, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(1), "lower");
   files.table.open_file("notes.txt", 2, FileMode::kRead);
@@ -355,9 +356,9 @@ TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
   files.table.close_all_files();
 
   // Directories on the way too; only a directory matches an inner part.
-  put_file("DATA", "not a directory, though first in byte order");
+  write_file("DATA", "not a directory, though first in byte order");
   std::filesystem::create_directory("Data");
-  put_file("Data/Inner.Txt", "inner\r\n");
+  write_file("Data/Inner.Txt", "inner\r\n");
   files.table.open_file("data/inner.txt", 1, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(1), "inner");
 
@@ -370,17 +371,17 @@ TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
   files.table.write_line(3, "z");
   files.table.close_all_files();
   EXPECT_FALSE(support::exists("newlist.txt"));
-  EXPECT_EQ(file_bytes("NewList.Txt"), "z\r\n");
+  EXPECT_EQ(read_file("NewList.Txt"), "z\r\n");
 }
 
 TEST_F(FilesTest, DeleteFileRules) {
-  put_file("plain.txt", "x");
-  put_file(".hidden", "x");
-  put_file("a*b", "x");
-  put_file("ro.txt", "x");
+  write_file("plain.txt", "x");
+  write_file(".hidden", "x");
+  write_file("a*b", "x");
+  write_file("ro.txt", "x");
   ::chmod("ro.txt", 0444);
   std::filesystem::create_directory("adir");
-  put_file("open.txt", "x");
+  write_file("open.txt", "x");
   files.table.open_file("open.txt", 2, FileMode::kRead);
   const struct { std::string name; ErrorCode want; } kCases[] = {
       {"missing", 53},  {"adir", 53},     {".hidden", 53},    {"OPEN.TXT", 55},
@@ -404,7 +405,7 @@ TEST_F(FilesTest, DeleteFileFailuresAtTheSeam) {
       {Failure::kAccessDenied, 75}, {Failure::kOther, 53}, {Failure::kWriteProtected, 70},
       {Failure::kDeviceIo, 57},     {Failure::kNotReady, 71},
   };
-  put_file("victim", "x");
+  write_file("victim", "x");
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
     fs.fail(Op::kRemove, c.failure);
@@ -529,7 +530,7 @@ class LockHolder {
 };
 
 TEST_F(FilesTest, LocksHeldByAnotherProcessRefuseTheOpening) {
-  put_file("shared.dat", "x\r\n");
+  write_file("shared.dat", "x\r\n");
   const struct { int kind; bool use_flock; ErrorCode read, append; } kCases[] = {
       {F_WRLCK, false, 70, 70}, {F_RDLCK, false, 0, 70},
       {LOCK_EX, true, 70, 70},  {LOCK_SH, true, 0, 70},

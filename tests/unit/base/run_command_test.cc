@@ -19,14 +19,15 @@
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace base {
 namespace {
 
 using namespace std::string_literals;
-using support::file_bytes;
-using support::put_file;
+using support::read_file;
+using support::write_file;
 
 using support::code_of;
 
@@ -49,7 +50,7 @@ constexpr const char* kRecorder =
     "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$RECORD\"\n";
 
 std::vector<std::string> recorded(const std::string& path) {
-  const std::string bytes = file_bytes(path);
+  const std::string bytes = read_file(path);
   std::vector<std::string> args;
   const std::size_t nl = bytes.find('\n');
   if (nl == std::string::npos) return {"<nothing recorded>"};
@@ -64,7 +65,7 @@ std::vector<std::string> recorded(const std::string& path) {
 }
 
 void put_program(const std::string& path, const std::string& text) {
-  put_file(path, text);
+  write_file(path, text);
   ::chmod(path.c_str(), 0755);
 }
 
@@ -117,7 +118,7 @@ TEST_F(RunCommandTest, ComspecEnvironmentIsPassedUnchanged) {
   processes.env.push_back("COMSPEC=" + dir.file("envdump.sh"));
   processes.env.push_back("ODD=a b\tc");
   files.commands.run_command("x");
-  const std::string env = file_bytes(record);
+  const std::string env = read_file(record);
   EXPECT_NE(env.find("PATH=/usr/bin:/bin\n"), std::string::npos) << env;
   EXPECT_NE(env.find("ODD=a b\tc\n"), std::string::npos) << env;
 }
@@ -132,7 +133,7 @@ TEST_F(RunCommandTest, WithoutComspecTheShellRunsWithTheToolsFirst) {
   EXPECT_FALSE(support::exists(dir.file("planted.out")));
 
   files.commands.run_command("echo \"$0|$PATH\" > " + record);
-  EXPECT_EQ(file_bytes(record),
+  EXPECT_EQ(read_file(record),
             "/bin/sh|" + dir.file("tools") + ":/usr/bin:/bin:" + dir.file("bin") + "\n");
 }
 
@@ -160,7 +161,7 @@ TEST_F(RunCommandTest, ExitStatusAndMissingCommandsAreNotLookedAt) {
 }
 
 TEST_F(RunCommandTest, InterpreterThatCannotStartGives5AndTheConsoleComesBack) {
-  put_file(dir.file("not-executable"), "#!/bin/sh\n");
+  write_file(dir.file("not-executable"), "#!/bin/sh\n");
   for (const std::string& comspec : {"/nonexistent/COMMAND.COM"s, dir.file("not-executable"), ""s}) {
     SCOPED_TRACE(comspec);
     console.events.clear();
@@ -216,7 +217,7 @@ TEST_F(RunCommandTest, CommandGetsDefaultSignalsAndRotulixIgnoresInterruptMeanwh
   files.commands.run_command("kill -INT $PPID; kill -QUIT $PPID");
   // The standard signals 1 to 31; the C library reserves the real-time ones.
   unsigned long long blocked = ~0ull, ignored = ~0ull;
-  ASSERT_EQ(std::sscanf(file_bytes(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
+  ASSERT_EQ(std::sscanf(read_file(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
   EXPECT_EQ(blocked & 0x7fffffffull, 0u);
   EXPECT_EQ(ignored & 0x7fffffffull, 0u);
 

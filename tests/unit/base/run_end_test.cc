@@ -13,12 +13,13 @@
 #include "host/startup_failure.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace base {
 namespace {
 
-using support::file_bytes;
+using support::read_file;
 using support::Op;
 using Events = std::vector<std::string>;
 
@@ -50,7 +51,7 @@ class RunEndsTest : public testing::Test {
     files.table.write_line(4, "more");
   }
   void expect_files_written_and_closed() {
-    EXPECT_EQ(file_bytes("listabbs.txt"), "GAME.ZIP Space game\r\n");
+    EXPECT_EQ(read_file("listabbs.txt"), "GAME.ZIP Space game\r\n");
     EXPECT_FALSE(files.table.is_open(3));
     EXPECT_FALSE(files.table.is_open(4));
     EXPECT_EQ(fs.open_handles(), 0);
@@ -124,7 +125,7 @@ TEST(StartupFailure, IsWrittenToStandardOutput) {
   ::close(out);
   ::close(saved);
   EXPECT_EQ(status, base::kExitFailure);
-  EXPECT_EQ(file_bytes("stdout.bin"), "\r\nOut of memory\r\n");
+  EXPECT_EQ(read_file("stdout.bin"), "\r\nOut of memory\r\n");
 }
 
 }  // namespace

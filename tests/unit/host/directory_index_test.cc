@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace host {
 namespace {
 
-using support::put_file;
+using support::write_file;
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
@@ -47,7 +48,7 @@ TEST(DirectoryIndex, KeptAnswersFollowEveryChangeOfTheDirectory) {
   DirectoryIndex index;
   using V = std::vector<std::string>;
   EXPECT_EQ(ask(index, "file_id.diz"), V{});
-  put_file("FILE_ID.DIZ", "x");
+  write_file("FILE_ID.DIZ", "x");
   EXPECT_EQ(ask(index, "file_id.diz"), V{"FILE_ID.DIZ"});
   // Another process makes one too.
   ASSERT_EQ(::system("touch File_Id.Diz"), 0);
@@ -59,7 +60,7 @@ TEST(DirectoryIndex, KeptAnswersFollowEveryChangeOfTheDirectory) {
   std::filesystem::rename("other.txt", "file_id.DIZ");
   EXPECT_EQ(ask(index, "file_id.diz"), V{"file_id.DIZ"});
   // A name of the same length that differs in more than case is no match.
-  put_file("file_id.dix", "x");
+  write_file("file_id.dix", "x");
   EXPECT_EQ(ask(index, "file_id.diz"), V{"file_id.DIZ"});
   EXPECT_EQ(ask(index, "FILE_ID.DIX"), V{"file_id.dix"});
 }
@@ -71,7 +72,7 @@ TEST(DirectoryIndex, ManyQuickChangesNeverLeaveAStaleAnswer) {
     SCOPED_TRACE(i);
     const std::string name = i % 3 == 0 ? "FILE_ID.DIZ" : i % 3 == 1 ? "file_id.diz" : "File_ID.diz";
     if (i % 2 == 0) {
-      put_file(name, "x");
+      write_file(name, "x");
     } else {
       std::filesystem::remove(name);
       if (i % 5 == 0) {
@@ -86,8 +87,8 @@ TEST(DirectoryIndex, AnotherCurrentDirectoryIsReadAfresh) {
   support::TempDir dir;
   std::filesystem::create_directory("a");
   std::filesystem::create_directory("b");
-  put_file("a/LISTAZIP.DAT", "x");
-  put_file("b/listazip.dat", "x");
+  write_file("a/LISTAZIP.DAT", "x");
+  write_file("b/listazip.dat", "x");
   DirectoryIndex index;
   ASSERT_EQ(::chdir("a"), 0);
   EXPECT_EQ(ask(index, "listazip.dat"), std::vector<std::string>{"LISTAZIP.DAT"});

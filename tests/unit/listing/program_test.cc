@@ -21,55 +21,21 @@
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
-#include "support/temp_dir.h"
+#include "support/run_report.h"
+#include "support/scripted_processes.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
 
 namespace listing {
 namespace {
 
-const std::string kPrompt = "Ruta ficheros comprimidos [unidad:\\ruta]: ";
 const std::string kClosing =
     "\r\nRotulix 1.0 - Utilidad para Maximus 3.x\r\nProgramado por el equipo de Rotulix\r\n"
     "Freeware\r\n\r\nGracias por usar Rotulix\r\n";
 
-std::string report(const std::string& message, base::Location where) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", where.segment, where.offset);
-  return "\r\n" + message + " in line 0 of module ROTULX10 at address " + address + "\r\n";
-}
-
-// The interpreter named by COMSPEC, played in-process: each command line is
-// recorded and handed to a script that acts as the command would.
-class ScriptedProcesses : public base::Processes {
- public:
-  std::function<base::CommandEnd(const std::string& line)> script;
-  std::vector<std::string> lines;
-
-  std::vector<std::string> environment() override { return {"COMSPEC=/stand-in/interpreter"}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) override {
-    lines.push_back(argv.size() == 3 && argv[1] == "/C" ? argv[2] : "(bad arguments)");
-    return script ? script(lines.back()) : base::CommandEnd{};
-  }
-};
-
 class ListingProgram : public testing::Test {
  protected:
   ListingProgram() { std::filesystem::create_directory(dir_.file("arcs")); }
-
-  // The list command writes `list`; each extractor writes the description
-  // that `descriptions` holds for its archive, if any.
-  void play(const std::string& list, std::map<std::string, std::string> descriptions = {}) {
-    processes_.script = [this, list, descriptions](const std::string& line) {
-      if (line == "listazip.bat") {
-        support::put_file("listazip.dat", list);
-      } else {
-        for (const auto& [name, bytes] : descriptions)
-          if (line == "pkunzip " + name + " file_id.diz") support::put_file("file_id.diz", bytes);
-      }
-      return base::CommandEnd{};
-    };
-  }
 
   ProgramEnd run(const std::string& input, std::function<void()> check = {}) {
     support::FakeStreams streams(false, false, input);
@@ -81,11 +47,11 @@ class ListingProgram : public testing::Test {
   }
 
   std::string arcs(const std::string& name) const { return dir_.file("arcs/" + name); }
-  std::string answered() const { return kPrompt + dir_.file("arcs") + "\r\n"; }
+  std::string answered() const { return support::answered_prompt(dir_.file("arcs")); }
 
   support::TempDir dir_;
   support::FaultyFileSystem fs_;
-  ScriptedProcesses processes_;
+  support::ScriptedProcesses processes_;
   std::string out_;
 };
 
@@ -103,9 +69,9 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
     std::filesystem::create_directory(dir.file("arcs"));
     support::FaultyFileSystem fs;
     fs.fail(c.op, base::Failure::kAccessDenied);
-    ScriptedProcesses processes;
+    support::ScriptedProcesses processes;
     processes.script = [](const std::string&) {
-      support::put_file("listazip.dat", "A.ZIP\r\n");
+      support::write_file("listazip.dat", "A.ZIP\r\n");
       return base::CommandEnd{};
     };
     support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
@@ -115,17 +81,17 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
     EXPECT_EQ(end.status, base::kExitFailure);
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(streams.output(),
-              kPrompt + dir.file("arcs") + "\r\n\r\nError irrecuperable, c\xA2" "digo  75 \r\n" + kClosing);
+              support::answered_prompt(dir.file("arcs")) + "\r\nError irrecuperable, c\xA2" "digo  75 \r\n" + kClosing);
     EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
   }
 }
 
 TEST_F(ListingProgram, DiskFullWhileClosingEndsWithoutTheClosingScreen) {
-  play("A.ZIP\r\n", {{"A.ZIP", "Juego"}});
+  processes_.play("A.ZIP\r\n", {{"A.ZIP", "Juego"}});
   fs_.fail(support::Op::kWrite, base::Failure::kDiskFull);
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.status, base::kExitFailure);
-  EXPECT_EQ(out_, answered() + report("Disk full", steps::kCloseAllFiles));
+  EXPECT_EQ(out_, answered() + support::untrapped_report("Disk full", steps::kCloseAllFiles));
   EXPECT_TRUE(support::exists(arcs("listazip.dat"))) << "the list file is not deleted";
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
 }
@@ -133,12 +99,12 @@ TEST_F(ListingProgram, DiskFullWhileClosingEndsWithoutTheClosingScreen) {
 TEST_F(ListingProgram, FailedDeletionsArePassedOver) {
   // The description left behind is read again for the next archive, whose
   // extractor writes none: the reader takes whatever file it finds.
-  play("A.ZIP\r\nB.ZIP\r\n", {{"A.ZIP", "first"}});
+  processes_.play("A.ZIP\r\nB.ZIP\r\n", {{"A.ZIP", "first"}});
   fs_.fail(support::Op::kRemove, base::Failure::kAccessDenied);
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(out_, answered() + kClosing);
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP first \r\nB.ZIP first \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP first \r\nB.ZIP first \r\n");
   EXPECT_TRUE(support::exists(arcs("file_id.diz")));
   EXPECT_TRUE(support::exists(arcs("listazip.dat")));
 }
@@ -152,22 +118,22 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
     std::string listing;
   } kCases[] = {
       {"list command, no such interpreter", "listazip.bat", base::Failure::kFileNotFound,
-       report("Illegal function call", steps::kRunListCommand), ""},
+       support::untrapped_report("Illegal function call", steps::kRunListCommand), ""},
       {"list command, no memory", "listazip.bat", base::Failure::kNotEnoughMemory,
-       report("Out of memory", steps::kRunListCommand), ""},
+       support::untrapped_report("Out of memory", steps::kRunListCommand), ""},
       {"extractor", "pkunzip B.ZIP file_id.diz", base::Failure::kOther,
-       report("Illegal function call", steps::kRunExtractor), "A.ZIP a \r\n"},
+       support::untrapped_report("Illegal function call", steps::kRunExtractor), "A.ZIP a \r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     support::TempDir dir;
     std::filesystem::create_directory(dir.file("arcs"));
     support::FaultyFileSystem fs;
-    ScriptedProcesses processes;
+    support::ScriptedProcesses processes;
     processes.script = [&](const std::string& line) {
       if (line == c.failing_line) return base::CommandEnd{c.failure, 0};
-      if (line == "listazip.bat") support::put_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
-      if (line == "pkunzip A.ZIP file_id.diz") support::put_file("file_id.diz", "a");
+      if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+      if (line == "pkunzip A.ZIP file_id.diz") support::write_file("file_id.diz", "a");
       return base::CommandEnd{};
     };
     support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
@@ -175,24 +141,24 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
     base::Files files(fs, processes, console);
     const ProgramEnd end = run_program(console, files, {});
     EXPECT_EQ(end.status, base::kExitFailure);
-    EXPECT_EQ(streams.output(), kPrompt + dir.file("arcs") + "\r\n" + c.out_after_reply);
+    EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs")) + c.out_after_reply);
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
     } else {
-      EXPECT_EQ(support::file_bytes(dir.file("arcs/listabbs.txt")), c.listing);
+      EXPECT_EQ(support::read_file(dir.file("arcs/listabbs.txt")), c.listing);
     }
   }
 }
 
 TEST_F(ListingProgram, EndSignalBetweenArchivesKeepsTheLinesWritten) {
-  play("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n", {{"A.ZIP", "a"}, {"B.ZIP", "b"}, {"C.ZIP", "c"}});
+  processes_.play("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n", {{"A.ZIP", "a"}, {"B.ZIP", "b"}, {"C.ZIP", "c"}});
   int checks = 0;
   const ProgramEnd end = run(dir_.file("arcs") + "\r", [&] {
     if (++checks == 3) throw base::EndSignal{SIGTERM};
   });
   EXPECT_EQ(end.signal, SIGTERM);
   EXPECT_EQ(out_, answered());
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP a \r\nB.ZIP b \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP a \r\nB.ZIP b \r\n");
   EXPECT_EQ(processes_.lines, (std::vector<std::string>{"listazip.bat", "pkunzip A.ZIP file_id.diz",
                                                         "pkunzip B.ZIP file_id.diz"}));
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
@@ -201,17 +167,17 @@ TEST_F(ListingProgram, EndSignalBetweenArchivesKeepsTheLinesWritten) {
 
 TEST_F(ListingProgram, EndSignalDuringAnExtractorRemovesItsDescription) {
   processes_.script = [](const std::string& line) {
-    if (line == "listazip.bat") support::put_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\n");
-    if (line == "pkunzip A.ZIP file_id.diz") support::put_file("file_id.diz", "a");
+    if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\n");
+    if (line == "pkunzip A.ZIP file_id.diz") support::write_file("file_id.diz", "a");
     if (line == "pkunzip B.ZIP file_id.diz") {
-      support::put_file("file_id.diz", "b");
+      support::write_file("file_id.diz", "b");
       return base::CommandEnd{base::Failure::kNone, SIGHUP};
     }
     return base::CommandEnd{};
   };
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.signal, SIGHUP);
-  EXPECT_EQ(support::file_bytes(arcs("listabbs.txt")), "A.ZIP a \r\n");
+  EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP a \r\n");
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
 }
 
@@ -232,10 +198,10 @@ TEST_F(ListingProgram, InterruptedCommandEndsTheRunWithInterruptedStatus) {
     support::TempDir dir;
     std::filesystem::create_directory(dir.file("arcs"));
     support::FaultyFileSystem fs;
-    ScriptedProcesses processes;
+    support::ScriptedProcesses processes;
     processes.script = [&](const std::string& line) {
-      if (line == "listazip.bat") support::put_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
-      if (line.starts_with("pkunzip ")) support::put_file("file_id.diz", line.substr(8, 1) == "A" ? "a" : "b");
+      if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+      if (line.starts_with("pkunzip ")) support::write_file("file_id.diz", line.substr(8, 1) == "A" ? "a" : "b");
       base::CommandEnd end;
       end.interrupted = line == c.interrupted_line;
       return end;
@@ -246,12 +212,12 @@ TEST_F(ListingProgram, InterruptedCommandEndsTheRunWithInterruptedStatus) {
     const ProgramEnd end = run_program(console, files, {});
     EXPECT_EQ(end.status, base::kExitInterrupted);
     EXPECT_EQ(end.signal, 0);
-    EXPECT_EQ(streams.output(), kPrompt + dir.file("arcs") + "\r\n") << "no closing screen";
+    EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs"))) << "no closing screen";
     EXPECT_EQ(processes.lines.back(), c.interrupted_line) << "nothing runs after it";
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
     } else {
-      EXPECT_EQ(support::file_bytes(dir.file("arcs/listabbs.txt")), c.listing);
+      EXPECT_EQ(support::read_file(dir.file("arcs/listabbs.txt")), c.listing);
     }
     EXPECT_FALSE(support::exists(dir.file("arcs/file_id.diz")));
   }

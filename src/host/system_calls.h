@@ -1,0 +1,53 @@
+// The system calls that the host layer makes, reached through one table so
+// that a test can make any of them answer EINTR, ENOSPC, EBADF or a short
+// count on an ordinary machine. Every entry starts as the real call; the
+// table is the process's, and only tests change it.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace host {
+
+struct SystemCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+  int (*close)(int fd);
+  int (*fstat)(int fd, struct stat* out);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*unlink)(const char* path);
+  int (*chdir)(const char* path);
+  int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                     const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
+  pid_t (*waitpid)(pid_t pid, int* status, int options);
+  // -1 with ENOSYS on a kernel without process descriptors.
+  int (*pidfd_open)(pid_t pid, unsigned flags);
+  int (*ppoll)(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask);
+};
+
+// The table the host layer calls through.
+SystemCalls& system_calls();
+// The real calls, for a test's stand-in to hand on to.
+const SystemCalls& real_system_calls();
+
+// Writes every byte, going on after EINTR and after a short count. Gives
+// the number of bytes written and, when that is fewer than asked, the errno
+// of the call that stopped it (0: the system took no more and said nothing).
+struct Written {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+Written write_fully(int fd, const char* data, std::size_t size);
+
+// write_fully for output that has no one to report a failure to (the
+// console, the start-up report): what cannot be written is dropped.
+void write_all(int fd, std::string_view bytes);
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// Waiting for an outside command, driven through the system-call seam: on a
+// kernel without process descriptors (pidfd_open answers ENOSYS) the
+// command is still waited for to its end and an end signal still reaches
+// it; a wait interrupted by a signal is made again.
+#include "host/posix_processes.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/end_signals.h"
+#include "support/system_call_faults.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
+
+namespace host {
+namespace {
+
+using support::SystemCall;
+
+base::CommandEnd run_shell(const std::string& line) {
+  PosixProcesses processes;
+  return processes.run_and_wait({"/bin/sh", "-c", line}, {"PATH=/usr/bin:/bin"});
+}
+
+// No child is left to reap: the command was waited for.
+bool no_child_left() {
+  int status = 0;
+  return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+TEST(PosixProcessesSeam, WithoutProcessDescriptorsTheCommandIsWaitedForToItsEnd) {
+  support::TempDir dir;
+  support::SystemCallFaults faults;
+  faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
+  faults.fail(SystemCall::kWaitpid, EINTR);
+  const base::CommandEnd end = run_shell("sleep 0.2; echo done > ended");
+  EXPECT_EQ(end.start_failure, base::Failure::kNone);
+  EXPECT_EQ(end.end_signal, 0);
+  EXPECT_EQ(support::read_file("ended"), "done\n");
+  EXPECT_TRUE(no_child_left());
+  EXPECT_EQ(faults.calls(SystemCall::kPidfdOpen), 1);
+  EXPECT_GE(faults.calls(SystemCall::kWaitpid), 2);
+}
+
+TEST(PosixProcessesSeam, InterruptedWaitsAreMadeAgain) {
+  support::TempDir dir;
+  support::SystemCallFaults faults;
+  faults.fail(SystemCall::kPpoll, EINTR, 2);
+  faults.fail(SystemCall::kWaitpid, EINTR);
+  const base::CommandEnd end = run_shell("sleep 0.1; echo done > ended");
+  EXPECT_EQ(end.end_signal, 0);
+  EXPECT_EQ(support::read_file("ended"), "done\n");
+  EXPECT_TRUE(no_child_left());
+  EXPECT_GE(faults.calls(SystemCall::kPpoll), 3);
+}
+
+TEST(PosixProcessesSeam, StartFailuresAreReportedByTheirKind) {
+  support::SystemCallFaults faults;
+  const struct { int error; base::Failure want; } kCases[] = {
+      {ENOMEM, base::Failure::kNotEnoughMemory}, {ENOENT, base::Failure::kFileNotFound},
+      {EACCES, base::Failure::kAccessDenied},    {E2BIG, base::Failure::kOther},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    faults.fail(SystemCall::kSpawn, c.error);
+    EXPECT_EQ(run_shell("exit 0").start_failure, c.want);
+  }
+  EXPECT_TRUE(no_child_left());
+}
+
+// Last in this file: it leaves the recorded end signal set for the process.
+TEST(PosixProcessesSeam, WithoutProcessDescriptorsAnEndSignalStillReachesTheCommand) {
+  install_end_signal_handlers();
+  support::TempDir dir;
+  support::SystemCallFaults faults;
+  faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
+  // The command tells Rotulix to end and waits until it is told in turn.
+  const base::CommandEnd end =
+      run_shell("trap 'echo TERM > told; exit 0' TERM; kill -TERM $PPID; while :; do sleep 0.05; done");
+  EXPECT_EQ(end.end_signal, SIGTERM);
+  EXPECT_EQ(support::read_file("told"), "TERM\n");
+  EXPECT_TRUE(no_child_left());
+}
+
+}  // namespace
+}  // namespace host
