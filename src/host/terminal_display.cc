@@ -46,9 +46,14 @@ base::DisplayGeometry TerminalDisplay::open() {
 }
 
 std::optional<base::CursorPos> TerminalDisplay::query_cursor() {
+  // A terminal that let one DSR go unanswered answers none: asking again
+  // would only wait out the timeout after every outside command.
+  if (!queries_answered_) return std::nullopt;
   writer_.query_cursor();
   flush();
-  return answers_.await_cursor_report(kCursorQueryTimeout);
+  std::optional<base::CursorPos> at = answers_.await_cursor_report(kCursorQueryTimeout);
+  if (!at) queries_answered_ = false;
+  return at;
 }
 
 void TerminalDisplay::put(int row, int col, std::string_view bytes) { writer_.put(row, col, bytes); }

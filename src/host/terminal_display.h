@@ -1,8 +1,9 @@
 // The console's display on a terminal descriptor: the bytes that the
 // TerminalWriter builds, sent in one write per flush; raw mode with ISIG off
 // while Rotulix holds the terminal; the size read from the terminal and the
-// cursor asked for with DSR. The destructor gives the terminal back as it
-// was found when close() was never reached.
+// cursor asked for with DSR, until the terminal leaves one query unanswered.
+// The destructor gives the terminal back as it was found when close() was
+// never reached.
 #pragma once
 
 #include <optional>
@@ -52,6 +53,7 @@ class TerminalDisplay : public base::Display, public GiveBack {
   TerminalModes modes_;
   TerminalWriter writer_;
   bool taken_ = false;
+  bool queries_answered_ = true;
 };
 
 }  // namespace host

@@ -134,6 +134,33 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
 }
 
+TEST_F(ListingPty, TerminalThatNeverAnswersIsAskedForTheCursorOnce) {
+  // 200 archives, an outside command for each: after the first query goes
+  // unanswered, the cursor comes from the screen model for the whole run.
+  constexpr int kArchives = 200;
+  std::string list, listing;
+  for (int i = 0; i < kArchives; ++i) {
+    const std::string name = "A" + std::to_string(1000 + i) + ".ZIP";
+    list += name + "\r\n";
+    listing += name + " juego \r\n";
+    f_.set_description(name, "juego\r\n");
+  }
+  f_.set_list_file(list);
+  support::PtyScreen::Options o = options();
+  o.answer_dsr = false;
+  screen_.spawn({rotulix_binary()}, env(), o);
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  ASSERT_TRUE(screen_.wait_for_raw());
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(std::chrono::seconds(60)), 0);
+  expect_closing_screen();
+  std::size_t queries = 0;
+  for (std::size_t at = 0; (at = screen_.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
+  EXPECT_EQ(queries, 1u);
+  EXPECT_EQ(f_.extractor_calls().size(), static_cast<std::size_t>(kArchives));
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), listing);
+}
+
 TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {
   const std::string n125 = std::string(101, 'B') + ".ZIP";
   f_.set_list_file(n125 + "\r\n");
