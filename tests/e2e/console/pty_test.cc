@@ -197,9 +197,15 @@ TEST(ConsolePty, TerminalThatNeverAnswersCursorQueries) {
   // No answer: the cursor is taken to be on the bottom row; the screen is
   // cleared all the same and the prompt is on row 1.
   ASSERT_TRUE(p.at_prompt(1)) << p.screen.screen_text();
+  // After the command the terminal is not asked again: output goes on at
+  // column 1 of the module's own row, where the reply's line advance left
+  // it (so the command's line is written over).
   p.screen.type("run echo hi\r");
-  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "hi"; }));
-  ASSERT_TRUE(p.screen.wait_for_raw());
+  ASSERT_TRUE(p.at_prompt(2)) << p.screen.screen_text();
+  EXPECT_NE(p.screen.raw_output().find("hi\r\n"), std::string::npos);
+  std::size_t queries = 0;
+  for (std::size_t at = 0; (at = p.screen.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
+  EXPECT_EQ(queries, 1u);
   p.screen.type("\r");
   EXPECT_EQ(p.screen.wait_exit(), 0);
 }
