@@ -17,7 +17,8 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kCrLf = "\r\n";
-// The short pause of the key prompt before keys typed ahead are dropped.
+// The short pause of the key prompt, after its text, before keys typed
+// ahead are dropped.
 constexpr std::chrono::milliseconds kKeyPromptPause{250};
 
 // A sign position (blank or minus), the digits, one blank.
@@ -268,11 +269,11 @@ void Console::write_report(std::string_view bytes) {
 void Console::key_prompt() {
   if (!input_console_ || !output_console_ || keyboard_ == nullptr) return;
   write_report(kCrLf);
-  // The text shows only once keys typed ahead have been dropped, so that
-  // the key that answers it is never one of them.
+  write_report(kHitAnyKey);
+  // The keys typed ahead, and those typed in the pause while the text is
+  // read, are dropped, so that the key that answers it is one typed after.
   keyboard_->pause(kKeyPromptPause);
   keyboard_->discard_typed_ahead();
-  write_report(kHitAnyKey);
   try {
     while (keyboard_->read_key().kind == KeyKind::kNone) {
     }

@@ -6,7 +6,13 @@ namespace support {
 
 FakeDisplay::FakeDisplay(int width, int height, std::optional<base::CursorPos> cursor)
     : width_(width), height_(height), start_cursor_(cursor),
-      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')) {}
+      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')),
+      shown_(cells_) {}
+
+void FakeDisplay::flush() {
+  ++flushes_;
+  shown_ = cells_;
+}
 
 std::string FakeDisplay::row(int r) const { return cells_.at(static_cast<std::size_t>(r - 1)); }
 
@@ -78,6 +84,7 @@ int FakeStreams::read_input_byte() {
 }
 
 base::Key FakeKeyboard::read_key() {
+  events_.push_back("read");
   std::deque<base::Key>& from = ahead_.empty() ? keys_ : ahead_;
   if (from.empty()) throw base::EndSignal{0};
   const base::Key k = from.front();
@@ -85,7 +92,14 @@ base::Key FakeKeyboard::read_key() {
   return k;
 }
 
+void FakeKeyboard::pause(std::chrono::milliseconds length) {
+  events_.push_back("pause");
+  pauses_.push_back(length);
+  if (on_pause) on_pause();
+}
+
 void FakeKeyboard::discard_typed_ahead() {
+  events_.push_back("discard");
   ++discards_;
   ahead_.clear();
 }

@@ -105,8 +105,7 @@ TEST(ConsolePty, BreakGivesKeyPromptAndStatusZeroAndModesBack) {
   EXPECT_EQ(p.screen.row_text(1), prompt_row("abc*Break*"));
   EXPECT_EQ(p.screen.row_text(2), "Hit any key to return to system");
   ASSERT_TRUE(p.screen.wait_for_raw());
-  p.screen.type("\x1b[A");  // one key, an escape sequence
-  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.type_until_exit("\x1b[A"), 0);  // one key, an escape sequence
   EXPECT_EQ(p.screen.cursor_row(), 3);
   EXPECT_EQ(p.screen.cursor_col(), 1);
   EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
@@ -184,8 +183,7 @@ TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
   EXPECT_EQ(p.screen.row_text(4), "");
   EXPECT_EQ(p.screen.row_text(5), "Hit any key to return to system");
   ASSERT_TRUE(p.screen.wait_for_raw());
-  p.screen.type("x");
-  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.type_until_exit("x"), 0);
   EXPECT_EQ(p.screen.cursor_row(), 6);
   EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
 }

@@ -127,8 +127,7 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
                 listing::steps::kRunExtractor.segment, listing::steps::kRunExtractor.offset);
   expect_rows({kPromptRow + " " + f_.archive_dir(), "", report, "", "Hit any key to return to system"});
   EXPECT_FALSE(screen_.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
-  screen_.type("x");
-  ASSERT_EQ(screen_.wait_exit(), 0);
+  ASSERT_EQ(screen_.type_until_exit("x"), 0);
   screen_.settle();
   expect_cursor(6, 1);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");

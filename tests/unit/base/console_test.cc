@@ -259,13 +259,18 @@ TEST(ConsoleEnds, ReportToRedirectedOutputIsUnchanged) {
 
 TEST(ConsoleEnds, KeyPromptOnlyWhenBothStreamsAreTheConsole) {
   {
+    // CR LF, the text, the pause with the text already shown, the keys
+    // typed ahead dropped, one key awaited, CR LF.
     Rig r(40, 5);
     r.keyboard.type_ahead(chars("typed ahead"));
     r.keyboard.type({key(KeyKind::kNone), key(KeyKind::kLeft)});
+    std::string shown_in_pause;
+    r.keyboard.on_pause = [&] { shown_in_pause = r.display.shown_row(2); };
     r.console.key_prompt();
+    EXPECT_EQ(shown_in_pause, "Hit any key to return to system         ");
+    EXPECT_EQ(r.keyboard.events(), (std::vector<std::string>{"pause", "discard", "read", "read"}));
     EXPECT_EQ(r.display.row(2), "Hit any key to return to system         ");
     EXPECT_EQ(r.console.cursor(), (CursorPos{3, 1}));
-    EXPECT_EQ(r.keyboard.discards(), 1);
     EXPECT_THROW(r.keyboard.read_key(), base::EndSignal);  // exactly one key was read
   }
   for (const auto& [in, out] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
