@@ -49,6 +49,7 @@ Key arrow(unsigned char final, bool ctrl) {
 
 void KeyDecoder::reset() {
   state_ = State::kGround;
+  alt_ = false;
   params_.clear();
   code_point_ = 0;
   continuation_ = 0;
@@ -149,11 +150,20 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
         params_.clear();
       } else if (byte == 0x1B) {
         out.push_back(key(KeyKind::kEscape));  // the second ESC may begin a sequence
-      } else {
-        // Esc, then the byte as typed after it.
+      } else if (byte == 0x03 || byte == 0x1C) {
+        // The break stays the break, whatever came just before it.
         state_ = State::kGround;
-        out.push_back(key(KeyKind::kEscape));
+        out.push_back(key(KeyKind::kBreak));
+      } else if (utf8_ && byte >= 0xC2 && byte <= 0xF4) {
+        // Alt with a character beyond ASCII: one key once it is whole.
+        alt_ = true;
+        state_ = State::kGround;
         ground(byte, out);
+      } else {
+        // ESC at once followed by a key is how terminals send Alt+key: one
+        // key, which has no role.
+        state_ = State::kGround;
+        out.push_back(key(KeyKind::kOther));
       }
       return;
     case State::kCsi:
@@ -206,8 +216,9 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       return;
     case State::kUtf8:
       if ((byte & 0xC0) != 0x80) {
+        const bool alt = alt_;
         reset();
-        out.push_back(key(KeyKind::kRefused));
+        out.push_back(key(alt ? KeyKind::kOther : KeyKind::kRefused));
         ground(byte, out);
         return;
       }
@@ -215,7 +226,10 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       if (--continuation_ == 0) {
         state_ = State::kGround;
         const std::optional<unsigned char> cp = base::cp437_byte(code_point_);
-        if (cp && *cp >= 0x20) {
+        if (alt_) {
+          alt_ = false;
+          out.push_back(key(KeyKind::kOther));
+        } else if (cp && *cp >= 0x20) {
           out.push_back(base::char_key(*cp));
         } else {
           out.push_back(key(KeyKind::kRefused));
@@ -229,7 +243,9 @@ void KeyDecoder::timeout(std::vector<Key>& out) {
   if (state_ == State::kEscape) {
     out.push_back(key(KeyKind::kEscape));
   } else if (state_ == State::kUtf8) {
-    out.push_back(key(KeyKind::kRefused));
+    out.push_back(key(alt_ ? KeyKind::kOther : KeyKind::kRefused));
+  } else if ((state_ == State::kCsi || state_ == State::kSs3) && params_.empty()) {
+    out.push_back(key(KeyKind::kOther));  // Alt+[ or Alt+O, no sequence after all
   }
   reset();
 }

@@ -1,7 +1,8 @@
 // The key decoder: the bytes a terminal sends for keys, turned into keys.
 // ESC sequences in their common spellings (CSI, SS3, the Linux console's
 // ESC [ [), single control bytes, and UTF-8 characters turned into their
-// code page 437 byte on a UTF-8 terminal. Fed one byte at a time; a pending
+// code page 437 byte on a UTF-8 terminal. ESC at once followed by a key is
+// Alt+key, one key without a role. Fed one byte at a time; a pending
 // sequence that no byte completes is settled by timeout().
 #pragma once
 
@@ -18,8 +19,9 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
   void feed(unsigned char byte, std::vector<base::Key>& out);
-  // No byte came in time: a lone ESC is the Esc key; a sequence cut short
-  // is dropped; an unfinished UTF-8 character is refused.
+  // No byte came in time: a lone ESC is the Esc key; ESC [ or ESC O alone
+  // is Alt+[ or Alt+O; a sequence cut short is dropped; an unfinished UTF-8
+  // character is refused.
   void timeout(std::vector<base::Key>& out);
   // A sequence is begun and waits for more bytes.
   bool pending() const { return state_ != State::kGround; }
@@ -37,6 +39,7 @@ class KeyDecoder {
   std::string params_;  // parameter and intermediate bytes of CSI / SS3
   char32_t code_point_ = 0;
   int continuation_ = 0;
+  bool alt_ = false;  // the UTF-8 character being read came right after ESC
 };
 
 }  // namespace host

@@ -97,6 +97,18 @@ TEST(ConsolePty, LoneEscapeClearsTheLine) {
       << p.screen.screen_text();
 }
 
+TEST(ConsolePty, AltKeyBeepsAndLeavesTheLine) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("abc");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("abc"); }));
+  p.screen.type("\x1b" "d");  // Alt+D, as a terminal sends it
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.bells() == 1; }));
+  p.screen.type("e\r");
+  EXPECT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "<abce>"; }))
+      << p.screen.screen_text();
+}
+
 TEST(ConsolePty, BreakGivesKeyPromptAndStatusZeroAndModesBack) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));

@@ -84,14 +84,11 @@ TEST(KeyDecoder, CutShortSequencesLeaveNoStrayBytes) {
     std::string_view bytes;
     std::vector<Key> want;
   } kCases[] = {
-      {"\x1b[", {}},
       {"\x1b[1;", {}},
-      {"\x1bO", {}},
       {"\x1b[1;5", {}},
       {"\x1b[\x1b[D", {key(KeyKind::kLeft)}},          // a new ESC cuts the first one short
       {"\x1b[1\r", {key(KeyKind::kEnter)}},            // the control byte still counts
       {"\x1b\x1b", {key(KeyKind::kEscape), key(KeyKind::kEscape)}},
-      {"\x1bx", {key(KeyKind::kEscape), char_key('x')}},
       {"\x1b[11111111111111111111111D", {key(KeyKind::kOther)}},
       {"a\x1b[Db", {char_key('a'), key(KeyKind::kLeft), char_key('b')}},
   };
@@ -99,6 +96,32 @@ TEST(KeyDecoder, CutShortSequencesLeaveNoStrayBytes) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(decode_all(c.bytes), c.want);
   }
+}
+
+TEST(KeyDecoder, AltKeyIsOneKeyWithoutRole) {
+  // ESC at once followed by a key, as terminals send Alt+key: one key, so
+  // the Esc of the line editor never acts on its own.
+  const struct {
+    std::string_view bytes;
+    std::vector<Key> want;
+  } kCases[] = {
+      {"\x1bx", {key(KeyKind::kOther)}},
+      {"\x1bx" "y", {key(KeyKind::kOther), char_key('y')}},
+      {"\x1b\r", {key(KeyKind::kOther)}},
+      {"\x1b\x7f", {key(KeyKind::kOther)}},
+      {"\x1b\xc3\xb3", {key(KeyKind::kOther)}},            // Alt+ó
+      {"\x1b\xc3" "a", {key(KeyKind::kOther), char_key('a')}},
+      {"\x1b[", {key(KeyKind::kOther)}},                      // Alt+[
+      {"\x1bO", {key(KeyKind::kOther)}},                      // Alt+O
+      {"\x1b\x03", {key(KeyKind::kBreak)}},                  // the break stays the break
+      {"\x1b\x1b[D", {key(KeyKind::kEscape), key(KeyKind::kLeft)}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(decode_all(c.bytes), c.want);
+  }
+  // On a byte terminal the byte after ESC is the key's, whatever its value.
+  EXPECT_EQ(decode_all("\x1b\xa2", false), std::vector{key(KeyKind::kOther)});
 }
 
 TEST(KeyDecoder, PendingUntilTimeout) {
