@@ -25,6 +25,17 @@ struct ConsoleParts {
     } else if (::isatty(0) == 1) {
       display_fd = 0;
     }
+    // A run in a background job has no display: it never changes the
+    // terminal's modes, which would stop it (SIGTTOU) until brought to the
+    // foreground. A terminal that is not this process's controlling
+    // terminal has no foreground group to ask about.
+    if (display_fd >= 0) {
+      const pid_t foreground = ::tcgetpgrp(display_fd);
+      if (foreground >= 0 && foreground != ::getpgrp()) {
+        if (owns) ::close(display_fd);
+        display_fd = -1;
+      }
+    }
     if (display_fd >= 0) {
       const bool utf8 = locale_is_utf8();
       const int keyboard_fd = ::isatty(0) == 1 ? 0 : -1;

@@ -160,6 +160,38 @@ TEST_F(ListingPty, TerminalThatNeverAnswersIsAskedForTheCursorOnce) {
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), listing);
 }
 
+TEST_F(ListingPty, RedirectedRunInABackgroundJobFinishesWithoutTouchingTheTerminal) {
+  // rotulix < in > out & from an interactive shell with job control: the
+  // run is not in the terminal's foreground group, so it has no display.
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "Juego de naves\r\n");
+  const std::string in = f_.root() + "/in";
+  const std::string out = f_.root() + "/out";
+  ListingFixture::write_file(in, f_.archive_dir() + "\r");
+  std::vector<std::string> e = env();
+  e.push_back("PS1=$ ");
+  screen_.spawn({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, e, options());
+  ASSERT_TRUE(screen_.wait_for_text("$"));
+  screen_.type("'" + rotulix_binary() + "' < '" + in + "' > '" + out + "' & wait $!; echo \"status=$?\"\r");
+  // The shell's next prompt follows the status line.
+  ASSERT_TRUE(screen_.wait_for([](const support::PtyScreen& s) {
+    const std::string text = s.screen_text();
+    const std::size_t status = text.find("\nstatus=");
+    return status != std::string::npos && text.find("\n$", status + 1) != std::string::npos;
+  }, std::chrono::seconds(20))) << screen_.screen_text();
+  EXPECT_NE(screen_.screen_text().find("status=0"), std::string::npos) << screen_.screen_text();
+  EXPECT_EQ(screen_.screen_text().find("Stopped"), std::string::npos) << screen_.screen_text();
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP Juego de naves \r\n");
+  EXPECT_NE(ListingFixture::read_file(out).find("Gracias por usar Rotulix\r\n"), std::string::npos);
+  // Nothing of the run reached the terminal: no scroll region, no autowrap
+  // off, no cursor query.
+  for (const std::string_view taken : {"\x1b[?7l", "\x1b[6n", "\x1b[1;24r"}) {
+    EXPECT_EQ(screen_.raw_output().find(taken), std::string::npos) << shown(std::string(taken));
+  }
+  screen_.type("exit\r");
+  EXPECT_TRUE(screen_.wait_exit().has_value());
+}
+
 TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {
   const std::string n125 = std::string(101, 'B') + ".ZIP";
   f_.set_list_file(n125 + "\r\n");
