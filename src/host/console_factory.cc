@@ -5,6 +5,7 @@
 
 #include "host/keyboard.h"
 #include "host/locale.h"
+#include "host/terminal_charset.h"
 #include "host/terminal_display.h"
 #include "host/tty_streams.h"
 
@@ -37,13 +38,14 @@ struct ConsoleParts {
       }
     }
     if (display_fd >= 0) {
-      const bool utf8 = locale_is_utf8();
+      charset = std::make_unique<TerminalCharset>(locale_codeset());
       const int keyboard_fd = ::isatty(0) == 1 ? 0 : -1;
-      keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, utf8);
-      display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, utf8);
+      keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, *charset);
+      display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, *charset);
     }
   }
   TtyStreams streams;
+  std::unique_ptr<TerminalCharset> charset;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<TerminalDisplay> display;
 };

@@ -17,8 +17,9 @@ namespace host {
 
 class Keyboard : public base::KeySource {
  public:
-  // fd: the terminal keys are read from. utf8: the locale's characters.
-  Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
+  // fd: the terminal keys are read from; charset: its characters, which
+  // outlive the keyboard.
+  Keyboard(int fd, const TerminalCharset& charset) : fd_(fd), decoder_(charset) {}
 
   base::Key read_key() override;
   void discard_typed_ahead() override;

@@ -7,8 +7,9 @@
 
 namespace host {
 
-TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8)
-    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(utf8) {}
+TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers,
+                                 const TerminalCharset& charset)
+    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(charset) {}
 
 TerminalDisplay::~TerminalDisplay() {
   give_back_now();

@@ -21,7 +21,9 @@ class TerminalDisplay : public base::Display, public GiveBack {
   // fd: the terminal written to (closed at the end when owns_fd).
   // keyboard_fd: the terminal keys are read from, or -1; its modes are kept
   // with the display's. answers: where the terminal's answers are read.
-  TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8);
+  // charset: the terminal's characters, which outlive the display.
+  TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers,
+                  const TerminalCharset& charset);
   ~TerminalDisplay();
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;

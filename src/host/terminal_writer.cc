@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-#include "base/code_page.h"
-
 namespace host {
 namespace {
 
@@ -89,15 +87,7 @@ void TerminalWriter::put(int row, int col, std::string_view bytes) {
   if (bytes.empty()) return;
   hide_cursor();
   move_to(row, col);
-  if (utf8_) {
-    out_ += base::cp437_to_utf8(bytes);
-  } else {
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      // Control bytes would act on the terminal instead of showing.
-      out_.push_back(b < 0x20 || b == 0x7F ? '?' : c);
-    }
-  }
+  out_ += charset_.show(bytes);
   const int end = col + static_cast<int>(bytes.size());
   // With autowrap off the cursor stops in column W after a full row: where
   // exactly is the terminal's own business, so the next put places it again.

@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "base/display.h"
+#include "host/terminal_charset.h"
 
 namespace host {
 
 class TerminalWriter {
  public:
-  // utf8: the terminal's characters are UTF-8.
-  explicit TerminalWriter(bool utf8) : utf8_(utf8) {}
+  // charset: the terminal's characters; it outlives the writer.
+  explicit TerminalWriter(const TerminalCharset& charset) : charset_(charset) {}
 
   void set_size(int width, int height);
   int width() const { return width_; }
@@ -48,7 +49,7 @@ class TerminalWriter {
   void move_to(int row, int col);
   void hide_cursor();
 
-  bool utf8_;
+  const TerminalCharset& charset_;
   int width_ = 80;
   int height_ = 25;
   bool cursor_visible_ = true;

@@ -185,6 +185,24 @@ TEST(ConsolePty, Utf8LocaleThatIsNotInstalledStillCountsAsUtf8) {
       << p.screen.screen_text();
 }
 
+TEST(ConsolePty, OtherLocalesGetTextsInTheirOwnCharacterSet) {
+  // The C locale: ASCII, what it lacks transliterated; no byte from 0x80 up
+  // reaches the terminal, and a byte typed from 0x80 up is refused.
+  Probe p({}, {"LANG=C", "PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("number 76\r");
+  ASSERT_TRUE(p.screen.wait_for(
+      [](const PtyScreen& s) { return s.row_text(2) == "Error irrecuperable, codigo  76"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+  p.screen.type("\xa2");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.bells() == 1; }));
+  p.screen.type("x\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(4) == "<x>"; }))
+      << p.screen.screen_text();
+  for (const char c : p.screen.raw_output()) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
 TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));
