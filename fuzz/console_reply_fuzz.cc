@@ -43,6 +43,7 @@ class StrictDisplay final : public base::Display {
     check(at.row >= 1 && at.row <= h_ && at.col >= 1 && at.col <= w_);
   }
   void flush() override {}
+  void set_title(std::string_view) override {}
   void release(CursorPos at) override { show_cursor(at, base::CursorShape::kUnderline); }
   // Where a terminal says the cursor stands: anything its report can hold.
   std::optional<CursorPos> reclaim() override {

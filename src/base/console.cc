@@ -17,6 +17,8 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kCrLf = "\r\n";
+// The most of an archive name that the window title shows.
+constexpr std::size_t kTitleNameBytes = 200;
 // The short pause of the key prompt, after its text, before keys typed
 // ahead are dropped.
 constexpr std::chrono::milliseconds kKeyPromptPause{250};
@@ -97,6 +99,15 @@ void Console::show_number_line(std::int16_t n) {
 void Console::beep() {
   screen_.flush();
   streams_.write_output("\x07");
+}
+
+void Console::show_progress(std::string_view archive_name) {
+  ++archives_done_;
+  if (!output_console_ || !screen_.has_display()) return;
+  std::string title = "Rotulix - hechos: " + std::to_string(archives_done_) + " - ";
+  title += archive_name.substr(0, kTitleNameBytes);
+  screen_.set_title(title);
+  screen_.flush();
 }
 
 void Console::write_prompt(std::string_view prompt) { write_text(prompt, false); }

@@ -36,6 +36,10 @@ class Console : public ConsoleLink {
   // when redirected input ends first; throws BreakTyped after "*Break*".
   std::string ask_reply(std::string_view prompt);
   void beep();                               // Beep
+  // The name loop's progress, in the terminal window's title while standard
+  // output is the console: one call for each archive name, so the calls
+  // before it count the archives done.
+  void show_progress(std::string_view archive_name);
 
   void release_console() override;           // ReleaseConsole
   void reclaim_console() override;           // ReclaimConsole
@@ -82,6 +86,7 @@ class Console : public ConsoleLink {
   bool output_console_ = true;
   bool closed_ = false;
   int output_column_ = 1;
+  long archives_done_ = -1;
 };
 
 }  // namespace base

@@ -42,6 +42,9 @@ class Display {
   virtual void show_cursor(CursorPos at, CursorShape shape) = 0;
   // Sends what the calls since the last flush changed.
   virtual void flush() = 0;
+  // The terminal window's title (not a cell of the grid) shows the text's
+  // characters; close() gives the terminal its own title back.
+  virtual void set_title(std::string_view text) = 0;
 
   // Around an outside command: the operator's modes back with the cursor
   // shown as the underline at `at`; then taken back, giving where the

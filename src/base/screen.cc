@@ -88,6 +88,10 @@ void Screen::flush() {
   if (display_ != nullptr) display_->flush();
 }
 
+void Screen::set_title(std::string_view text) {
+  if (display_ != nullptr) display_->set_title(text);
+}
+
 void Screen::release() {
   if (display_ != nullptr) display_->release(visible(cursor_));
 }

@@ -52,6 +52,7 @@ class Screen {
   void show_cursor(CursorShape shape);
   void show_cursor_at(CursorPos at, CursorShape shape);
   void flush();
+  void set_title(std::string_view text);
 
   // Release and reclaim around an outside command; the reclaimed cursor on
   // the bottom row makes a line advance. Without an answer the cursor goes

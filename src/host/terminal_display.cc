@@ -20,6 +20,9 @@ TerminalDisplay::~TerminalDisplay() {
 void TerminalDisplay::give_back_now() noexcept {
   try {
     if (taken_) give_back(std::nullopt, true);
+    // An end during an outside command too.
+    writer_.restore_title();
+    flush();
   } catch (...) {
   }
 }
@@ -67,6 +70,8 @@ void TerminalDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) {
   writer_.show_cursor(at, shape);
 }
 
+void TerminalDisplay::set_title(std::string_view text) { writer_.set_title(text); }
+
 void TerminalDisplay::flush() {
   if (!writer_.empty()) write_all(fd_, writer_.take_bytes());
 }
@@ -97,7 +102,12 @@ std::optional<base::CursorPos> TerminalDisplay::reclaim() {
 }
 
 void TerminalDisplay::close(base::CursorPos at) {
-  if (taken_) give_back(at, true);
+  writer_.restore_title();
+  if (taken_) {
+    give_back(at, true);
+  } else {
+    flush();
+  }
 }
 
 }  // namespace host

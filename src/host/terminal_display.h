@@ -34,6 +34,7 @@ class TerminalDisplay : public base::Display, public GiveBack {
   void clear() override;
   void show_cursor(base::CursorPos at, base::CursorShape shape) override;
   void flush() override;
+  void set_title(std::string_view text) override;
   void release(base::CursorPos at) override;
   std::optional<base::CursorPos> reclaim() override;
   void close(base::CursorPos at) override;

@@ -38,6 +38,10 @@ class TerminalWriter {
   void show_cursor(base::CursorPos at, base::CursorShape shape);
   // Asks where the cursor stands (DSR).
   void query_cursor();
+  // The window title shows the text's characters; the terminal's own title
+  // is kept first, the first time, and restore_title() brings it back.
+  void set_title(std::string_view text);
+  void restore_title();
   // The cursor to column 1 of its row.
   void carriage_return();
 
@@ -53,6 +57,7 @@ class TerminalWriter {
   int width_ = 80;
   int height_ = 25;
   bool cursor_visible_ = true;
+  bool title_kept_ = false;
   std::optional<base::CursorPos> real_cursor_;  // where the terminal's cursor is
   std::string out_;
 };

@@ -47,6 +47,8 @@ class FakeDisplay : public base::Display {
   void clear() override;
   void show_cursor(base::CursorPos at, base::CursorShape shape) override;
   void flush() override;
+  void set_title(std::string_view text) override { title_ = text; }
+  const std::string& title() const { return title_; }
   void release(base::CursorPos at) override;
   std::optional<base::CursorPos> reclaim() override;
   void close(base::CursorPos at) override;
@@ -57,6 +59,7 @@ class FakeDisplay : public base::Display {
   std::optional<base::CursorPos> start_cursor_;
   std::vector<std::string> cells_;
   std::vector<std::string> shown_;
+  std::string title_;
   base::CursorPos cursor_{1, 1};
   base::CursorShape shape_ = base::CursorShape::kUnderline;
   std::optional<base::CursorPos> reclaim_answer_;

@@ -192,6 +192,34 @@ TEST_F(ListingPty, RedirectedRunInABackgroundJobFinishesWithoutTouchingTheTermin
   EXPECT_TRUE(screen_.wait_exit().has_value());
 }
 
+TEST_F(ListingPty, WindowTitleShowsProgressAndIsGivenBack) {
+  const std::string hostile = "B\x1b]2;pwned\x07\x9b.ZIP";
+  f_.set_list_file("A.ZIP\r\n" + hostile + "\r\n");
+  f_.set_description("A.ZIP", "uno\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  expect_closing_screen();
+  // One title per archive; the name's own bytes set none.
+  EXPECT_EQ(screen_.emulator().titles_set(), 2);
+  EXPECT_EQ(screen_.emulator().title(),
+            "Rotulix - hechos: 1 - B\xe2\x86\x90]2;pwned\xe2\x80\xa2\xc2\xa2.ZIP");
+  // The terminal's own title pushed before the first and popped at the end.
+  const std::string& raw = screen_.raw_output();
+  const std::size_t push = raw.find("\x1b[22;0t");
+  const std::size_t pop = raw.rfind("\x1b[23;0t");
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(pop, std::string::npos);
+  EXPECT_LT(push, raw.find("\x1b]2;"));
+  EXPECT_GT(pop, raw.rfind("\x1b]2;"));
+  EXPECT_EQ(raw.find("\x1b[22;0t", push + 1), std::string::npos);
+  // A redirected run has no display: nothing of the title on its output.
+  const RunResult r = f_.run(f_.archive_dir() + "\r");
+  EXPECT_EQ(r.out.find("\x1b"), std::string::npos) << shown(r.out);
+  EXPECT_EQ(r.out.find("hechos"), std::string::npos);
+}
+
 TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {
   const std::string n125 = std::string(101, 'B') + ".ZIP";
   f_.set_list_file(n125 + "\r\n");

@@ -295,6 +295,21 @@ TEST(ConsoleEnds, ReleaseShowsUnderlineAtCursorAndCloseGivesDisplayBack) {
   EXPECT_EQ(r.display.visible_cursor(), (CursorPos{3, 1}));
 }
 
+TEST(ConsoleProgress, TitleCountsTheNamesBeforeThisOne) {
+  Rig r(20, 5);
+  r.console.show_progress("A.ZIP");
+  EXPECT_EQ(r.display.title(), "Rotulix - hechos: 0 - A.ZIP");
+  r.console.show_progress(std::string(300, 'N'));
+  EXPECT_EQ(r.display.title(), "Rotulix - hechos: 1 - " + std::string(200, 'N'));
+  EXPECT_EQ(r.display.rows(), std::string(20, ' ') + "|" + std::string(20, ' ') + "|" + std::string(20, ' ') +
+                                  "|" + std::string(20, ' ') + "|" + std::string(20, ' '));
+  // Standard output redirected: no title, nothing written.
+  Rig redirected(20, 5, true, false);
+  redirected.console.show_progress("A.ZIP");
+  EXPECT_EQ(redirected.display.title(), "");
+  EXPECT_EQ(redirected.streams.output(), "");
+}
+
 TEST(ConsoleBadInput, ArbitraryKeysLeaveTheConsoleSound) {
   // Random keys of every kind on a 5 x 3 screen and random redirected bytes:
   // the echo never leaves the grid (the fake display throws if it does),
