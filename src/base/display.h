@@ -30,6 +30,10 @@ class Display {
 
   // Takes the display for the run (break checking off, text area set up).
   virtual DisplayGeometry open() = 0;
+  // The display's new size, with the cursor when the display says where it
+  // stands, when it changed size since open() or the last call; the text
+  // area is then set up for the new size.
+  virtual std::optional<DisplayGeometry> resized() = 0;
 
   // The bytes' characters in cells (row, col).. of one row, light grey on
   // black; they never reach past column W.

@@ -23,6 +23,24 @@ void Screen::open() {
   }
 }
 
+bool Screen::follow_resize() {
+  if (display_ == nullptr) return false;
+  const std::optional<DisplayGeometry> geometry = display_->resized();
+  if (!geometry) return false;
+  width_ = std::max(geometry->width, 1);
+  height_ = std::max(geometry->height, 2);
+  // Column W+1 stays the pending wrap of the new width.
+  CursorPos at = geometry->cursor.value_or(cursor_);
+  at.row = std::clamp(at.row, 1, height_);
+  at.col = std::clamp(at.col, 1, geometry->cursor ? width_ : width_ + 1);
+  cursor_ = at;
+  if (cursor_.row == height_) {
+    scroll();
+    cursor_.row = height_ - 1;
+  }
+  return true;
+}
+
 void Screen::put_byte(unsigned char byte) {
   if (cursor_.col > width_) line_advance();
   const char c = static_cast<char>(byte);
@@ -105,6 +123,7 @@ void Screen::reclaim() {
     cursor_.col = 1;
   }
   if (cursor_.row == height_) line_advance();
+  follow_resize();  // a resize while the command ran
   display_->flush();
 }
 

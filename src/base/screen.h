@@ -20,6 +20,12 @@ class Screen {
   // text area scrolling up one row first.
   void open();
 
+  // Takes the display's new size when it changed: the cursor where the
+  // display says it is, else kept within the new grid; on the bottom row it
+  // goes to row H-1, the text area scrolling up one row first. True when
+  // the size changed.
+  bool follow_resize();
+
   bool has_display() const { return display_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }

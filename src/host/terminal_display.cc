@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "host/tty_streams.h"
+#include "host/window_size_signal.h"
 
 namespace host {
 
@@ -33,6 +34,8 @@ void TerminalDisplay::take() {
 }
 
 base::DisplayGeometry TerminalDisplay::open() {
+  watch_window_size();
+  size_changes_seen_ = window_size_changes();
   modes_.keep(fd_, keyboard_fd_);
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -46,6 +49,18 @@ base::DisplayGeometry TerminalDisplay::open() {
   geometry.height = writer_.height();
   geometry.cursor = query_cursor();
   take();
+  return geometry;
+}
+
+std::optional<base::DisplayGeometry> TerminalDisplay::resized() {
+  const unsigned changes = window_size_changes();
+  if (changes == size_changes_seen_ || !taken_) return std::nullopt;
+  size_changes_seen_ = changes;
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  writer_.set_size(size.ws_col, size.ws_row);
+  base::DisplayGeometry geometry{writer_.width(), writer_.height(), query_cursor()};
+  writer_.take();  // the scroll region for the new height
   return geometry;
 }
 

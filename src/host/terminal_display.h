@@ -29,6 +29,7 @@ class TerminalDisplay : public base::Display, public GiveBack {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   base::DisplayGeometry open() override;
+  std::optional<base::DisplayGeometry> resized() override;
   void put(int row, int col, std::string_view bytes) override;
   void scroll_text_area() override;
   void clear() override;
@@ -57,6 +58,7 @@ class TerminalDisplay : public base::Display, public GiveBack {
   TerminalWriter writer_;
   bool taken_ = false;
   bool queries_answered_ = true;
+  unsigned size_changes_seen_ = 0;
 };
 
 }  // namespace host

@@ -29,6 +29,22 @@ void FakeDisplay::write_outside(int r, int c, std::string_view bytes) {
   cells_.at(static_cast<std::size_t>(r - 1)).replace(static_cast<std::size_t>(c - 1), bytes.size(), bytes);
 }
 
+void FakeDisplay::resize(int width, int height, std::optional<base::CursorPos> cursor) {
+  width_ = width;
+  height_ = height;
+  for (std::vector<std::string>* grid : {&cells_, &shown_}) {
+    grid->resize(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' '));
+    for (std::string& row : *grid) row.resize(static_cast<std::size_t>(width), ' ');
+  }
+  resized_ = base::DisplayGeometry{width, height, cursor};
+}
+
+std::optional<base::DisplayGeometry> FakeDisplay::resized() {
+  std::optional<base::DisplayGeometry> r = resized_;
+  resized_.reset();
+  return r;
+}
+
 base::DisplayGeometry FakeDisplay::open() {
   taken_ = true;
   return base::DisplayGeometry{width_, height_, start_cursor_};
@@ -89,6 +105,7 @@ base::Key FakeKeyboard::read_key() {
   if (from.empty()) throw base::EndSignal{0};
   const base::Key k = from.front();
   from.pop_front();
+  if (on_read) on_read(k);
   return k;
 }
 

@@ -41,7 +41,11 @@ class FakeDisplay : public base::Display {
   // Cells written directly, as an outside command would.
   void write_outside(int r, int c, std::string_view bytes);
 
+  // The display takes a new size; the next resized() tells it.
+  void resize(int width, int height, std::optional<base::CursorPos> cursor = std::nullopt);
+
   base::DisplayGeometry open() override;
+  std::optional<base::DisplayGeometry> resized() override;
   void put(int row, int col, std::string_view bytes) override;
   void scroll_text_area() override;
   void clear() override;
@@ -60,6 +64,7 @@ class FakeDisplay : public base::Display {
   std::vector<std::string> cells_;
   std::vector<std::string> shown_;
   std::string title_;
+  std::optional<base::DisplayGeometry> resized_;
   base::CursorPos cursor_{1, 1};
   base::CursorShape shape_ = base::CursorShape::kUnderline;
   std::optional<base::CursorPos> reclaim_answer_;
@@ -108,6 +113,8 @@ class FakeKeyboard : public base::KeySource {
   // "read", "discard" and "pause", in the order they were asked for.
   const std::vector<std::string>& events() const { return events_; }
   std::function<void()> on_pause;
+  // Runs for every key read, before it is given back.
+  std::function<void(base::Key)> on_read;
 
  private:
   std::deque<base::Key> keys_;

@@ -51,6 +51,10 @@ class PtyScreen {
   // after) the program: earlier shell output, a cursor position.
   void preload(std::string_view bytes);
 
+  // The window resized: the pty's size (the kernel sends SIGWINCH to the
+  // terminal's foreground group) and the emulator's, output read before.
+  void resize(int cols, int rows);
+
   // Bytes as typed on the keyboard.
   void type(std::string_view bytes);
   // Types `key` again and again, while the terminal is in raw mode, until

@@ -97,6 +97,32 @@ TEST(ConsolePty, LoneEscapeClearsTheLine) {
       << p.screen.screen_text();
 }
 
+TEST(ConsolePty, ResizeTakesEffectForTheReplyAndLaterOutput) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("hola mundo");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("hola mundo"); }));
+  // 40 columns: the prompt of 42 bytes and the reply drawn again, wrapped.
+  p.screen.resize(40, 12);
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(1) == kPrompt.substr(0, 40) && s.row_text(2) == ": hola mundo" && s.cursor_row() == 2 &&
+           s.cursor_col() == 13;
+  })) << p.screen.screen_text();
+  p.screen.type(" cruel\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(3) == "<hola mundo cruel>"; }))
+      << p.screen.screen_text();
+  // The scroll region follows the new height: rows 1..11 scroll, row 12
+  // stays blank, and nothing goes past column 40.
+  p.screen.type("lines 30\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(9) == "line 30" && s.row_text(10) == kPrompt.substr(0, 40) && s.row_text(11) == ":";
+  })) << p.screen.screen_text();
+  EXPECT_EQ(p.screen.row_text(12), "");
+  EXPECT_EQ(p.screen.row_text(8), "line 29");
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
 TEST(ConsolePty, AltKeyBeepsAndLeavesTheLine) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));
