@@ -23,6 +23,24 @@ void Screen::open() {
   }
 }
 
+bool Screen::follow_resize() {
+  if (display_ == nullptr) return false;
+  const std::optional<DisplayGeometry> geometry = display_->resized();
+  if (!geometry) return false;
+  width_ = std::max(geometry->width, 1);
+  height_ = std::max(geometry->height, 2);
+  // Column W+1 stays the pending wrap of the new width.
+  CursorPos at = geometry->cursor.value_or(cursor_);
+  at.row = std::clamp(at.row, 1, height_);
+  at.col = std::clamp(at.col, 1, geometry->cursor ? width_ : width_ + 1);
+  cursor_ = at;
+  if (cursor_.row == height_) {
+    scroll();
+    cursor_.row = height_ - 1;
+  }
+  return true;
+}
+
 void Screen::put_byte(unsigned char byte) {
   if (cursor_.col > width_) line_advance();
   const char c = static_cast<char>(byte);
@@ -84,6 +102,10 @@ void Screen::flush() {
   if (display_ != nullptr) display_->flush();
 }
 
+void Screen::set_title(std::string_view text) {
+  if (display_ != nullptr) display_->set_title(text);
+}
+
 void Screen::release() {
   if (display_ != nullptr) display_->release(visible(cursor_));
 }
@@ -97,6 +119,7 @@ void Screen::reclaim() {
     cursor_.col = 1;
   }
   if (cursor_.row == height_) line_advance();
+  follow_resize();  // a resize while the command ran
   display_->flush();
 }
 

@@ -20,6 +20,13 @@ class Screen {
   // text area scrolling up one row first.
   void open();
 
+  // Takes the display's new size when it changed: the cursor where the
+  // display says it is, else kept within the new grid; on the bottom row it
+  // goes to row H-1, the text area scrolling up one row first. True when
+  // the size changed.
+  bool follow_resize();
+
+  bool has_display() const { return display_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
   CursorPos cursor() const { return cursor_; }
@@ -50,6 +57,7 @@ class Screen {
   void show_cursor(CursorShape shape);
   void show_cursor_at(CursorPos at, CursorShape shape);
   void flush();
+  void set_title(std::string_view text);
 
   // Release and reclaim around an outside command; the reclaimed cursor on
   // the bottom row makes a line advance. Without an answer the cursor goes

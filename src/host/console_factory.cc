@@ -5,6 +5,7 @@
 
 #include "host/keyboard.h"
 #include "host/locale.h"
+#include "host/terminal_charset.h"
 #include "host/terminal_display.h"
 #include "host/tty_streams.h"
 
@@ -25,14 +26,26 @@ struct ConsoleParts {
     } else if (::isatty(0) == 1) {
       display_fd = 0;
     }
+    // A run in a background job has no display: it never changes the
+    // terminal's modes, which would stop it (SIGTTOU) until brought to the
+    // foreground. A terminal that is not this process's controlling
+    // terminal has no foreground group to ask about.
     if (display_fd >= 0) {
-      const bool utf8 = locale_is_utf8();
+      const pid_t foreground = ::tcgetpgrp(display_fd);
+      if (foreground >= 0 && foreground != ::getpgrp()) {
+        if (owns) ::close(display_fd);
+        display_fd = -1;
+      }
+    }
+    if (display_fd >= 0) {
+      charset = std::make_unique<TerminalCharset>(locale_codeset());
       const int keyboard_fd = ::isatty(0) == 1 ? 0 : -1;
-      keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, utf8);
-      display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, utf8);
+      keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, *charset);
+      display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, *charset);
     }
   }
   TtyStreams streams;
+  std::unique_ptr<TerminalCharset> charset;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<TerminalDisplay> display;
 };

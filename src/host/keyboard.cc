@@ -10,6 +10,7 @@
 
 #include "base/run_exits.h"
 #include "host/end_signals.h"
+#include "host/window_size_signal.h"
 
 namespace host {
 namespace {
@@ -49,6 +50,9 @@ std::optional<base::CursorPos> take_cursor_report(std::string& bytes) {
   }
   return std::nullopt;
 }
+
+Keyboard::Keyboard(int fd, const TerminalCharset& charset)
+    : fd_(fd), size_changes_seen_(window_size_changes()), decoder_(charset) {}
 
 std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::milliseconds timeout) {
   std::string got;
@@ -104,6 +108,10 @@ base::Key Keyboard::read_key() {
       continue;
     }
     if (const int signal = pending_end_signal(); signal != 0) throw base::EndSignal{signal};
+    if (const unsigned changes = window_size_changes(); changes != size_changes_seen_) {
+      size_changes_seen_ = changes;
+      return base::key(base::KeyKind::kResize);
+    }
     const bool waiting = decoder_.pending();
     if (!read_input(waiting ? kEscapeTimeoutMs : -1) && waiting &&
         pending_end_signal() == 0) {

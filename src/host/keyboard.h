@@ -17,9 +17,11 @@ namespace host {
 
 class Keyboard : public base::KeySource {
  public:
-  // fd: the terminal keys are read from. utf8: the locale's characters.
-  Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
+  // fd: the terminal keys are read from; charset: its characters, which
+  // outlive the keyboard.
+  Keyboard(int fd, const TerminalCharset& charset);
 
+  // A resize of the window while it waits comes back as KeyKind::kResize.
   base::Key read_key() override;
   void discard_typed_ahead() override;
   void pause(std::chrono::milliseconds length) override;
@@ -36,6 +38,7 @@ class Keyboard : public base::KeySource {
   bool read_input(int timeout_ms);
 
   int fd_;
+  unsigned size_changes_seen_;
   std::string input_;  // bytes not yet decoded
   KeyDecoder decoder_;
   std::deque<base::Key> keys_;

@@ -11,12 +11,17 @@
 namespace host {
 namespace {
 
-bool decide() {
+constexpr char kUtf8[] = "UTF-8";
+
+std::string decide() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) {
-    return names_utf8(environment_locale([](const char* name) { return std::getenv(name); }));
+    const bool utf8 = names_utf8(environment_locale([](const char* name) { return std::getenv(name); }));
+    return utf8 ? kUtf8 : "ANSI_X3.4-1968";
   }
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  if (codeset == nullptr || *codeset == '\0') return "ANSI_X3.4-1968";
+  if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0) return kUtf8;
+  return codeset;
 }
 
 }  // namespace
@@ -42,9 +47,11 @@ bool names_utf8(std::string_view locale_name) {
   return codeset == "utf8";
 }
 
-bool locale_is_utf8() {
-  static const bool utf8 = decide();
-  return utf8;
+const std::string& locale_codeset() {
+  static const std::string codeset = decide();
+  return codeset;
 }
+
+bool locale_is_utf8() { return locale_codeset() == kUtf8; }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // The operator's locale, as far as the terminal's characters go: decided
 // once, from LC_ALL, LC_CTYPE and LANG. A locale that is not installed here
 // (setlocale refuses it) still counts as UTF-8 when its name says so, as the
-// terminal the operator set it for speaks UTF-8 all the same.
+// terminal the operator set it for speaks UTF-8 all the same; any other
+// such locale is the C locale.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,9 @@
 
 namespace host {
 
+// The locale's character set by its iconv name: "UTF-8", or the locale's
+// own ("ANSI_X3.4-1968" for the C locale, "ISO-8859-1", ...).
+const std::string& locale_codeset();
 bool locale_is_utf8();
 
 // The locale name the environment gives character handling: the first of

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include "host/tty_streams.h"
+#include "host/window_size_signal.h"
 
 namespace host {
 
-TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8)
-    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(utf8) {}
+TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers,
+                                 const TerminalCharset& charset)
+    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(charset) {}
 
 TerminalDisplay::~TerminalDisplay() {
   give_back_now();
@@ -19,6 +21,9 @@ TerminalDisplay::~TerminalDisplay() {
 void TerminalDisplay::give_back_now() noexcept {
   try {
     if (taken_) give_back(std::nullopt, true);
+    // An end during an outside command too.
+    writer_.restore_title();
+    flush();
   } catch (...) {
   }
 }
@@ -29,6 +34,8 @@ void TerminalDisplay::take() {
 }
 
 base::DisplayGeometry TerminalDisplay::open() {
+  watch_window_size();
+  size_changes_seen_ = window_size_changes();
   modes_.keep(fd_, keyboard_fd_);
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -45,10 +52,27 @@ base::DisplayGeometry TerminalDisplay::open() {
   return geometry;
 }
 
+std::optional<base::DisplayGeometry> TerminalDisplay::resized() {
+  const unsigned changes = window_size_changes();
+  if (changes == size_changes_seen_ || !taken_) return std::nullopt;
+  size_changes_seen_ = changes;
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  writer_.set_size(size.ws_col, size.ws_row);
+  base::DisplayGeometry geometry{writer_.width(), writer_.height(), query_cursor()};
+  writer_.take();  // the scroll region for the new height
+  return geometry;
+}
+
 std::optional<base::CursorPos> TerminalDisplay::query_cursor() {
+  // A terminal that let one DSR go unanswered answers none: asking again
+  // would only wait out the timeout after every outside command.
+  if (!queries_answered_) return std::nullopt;
   writer_.query_cursor();
   flush();
-  return answers_.await_cursor_report(kCursorQueryTimeout);
+  std::optional<base::CursorPos> at = answers_.await_cursor_report(kCursorQueryTimeout);
+  if (!at) queries_answered_ = false;
+  return at;
 }
 
 void TerminalDisplay::put(int row, int col, std::string_view bytes) { writer_.put(row, col, bytes); }
@@ -60,6 +84,8 @@ void TerminalDisplay::clear() { writer_.clear(); }
 void TerminalDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) {
   writer_.show_cursor(at, shape);
 }
+
+void TerminalDisplay::set_title(std::string_view text) { writer_.set_title(text); }
 
 void TerminalDisplay::flush() {
   if (!writer_.empty()) write_all(fd_, writer_.take_bytes());
@@ -91,7 +117,12 @@ std::optional<base::CursorPos> TerminalDisplay::reclaim() {
 }
 
 void TerminalDisplay::close(base::CursorPos at) {
-  if (taken_) give_back(at, true);
+  writer_.restore_title();
+  if (taken_) {
+    give_back(at, true);
+  } else {
+    flush();
+  }
 }
 
 }  // namespace host

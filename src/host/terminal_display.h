@@ -1,8 +1,9 @@
 // The console's display on a terminal descriptor: the bytes that the
 // TerminalWriter builds, sent in one write per flush; raw mode with ISIG off
 // while Rotulix holds the terminal; the size read from the terminal and the
-// cursor asked for with DSR. The destructor gives the terminal back as it
-// was found when close() was never reached.
+// cursor asked for with DSR, until the terminal leaves one query unanswered.
+// The destructor gives the terminal back as it was found when close() was
+// never reached.
 #pragma once
 
 #include <optional>
@@ -20,17 +21,21 @@ class TerminalDisplay : public base::Display, public GiveBack {
   // fd: the terminal written to (closed at the end when owns_fd).
   // keyboard_fd: the terminal keys are read from, or -1; its modes are kept
   // with the display's. answers: where the terminal's answers are read.
-  TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers, bool utf8);
+  // charset: the terminal's characters, which outlive the display.
+  TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers,
+                  const TerminalCharset& charset);
   ~TerminalDisplay();
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   base::DisplayGeometry open() override;
+  std::optional<base::DisplayGeometry> resized() override;
   void put(int row, int col, std::string_view bytes) override;
   void scroll_text_area() override;
   void clear() override;
   void show_cursor(base::CursorPos at, base::CursorShape shape) override;
   void flush() override;
+  void set_title(std::string_view text) override;
   void release(base::CursorPos at) override;
   std::optional<base::CursorPos> reclaim() override;
   void close(base::CursorPos at) override;
@@ -52,6 +57,8 @@ class TerminalDisplay : public base::Display, public GiveBack {
   TerminalModes modes_;
   TerminalWriter writer_;
   bool taken_ = false;
+  bool queries_answered_ = true;
+  unsigned size_changes_seen_ = 0;
 };
 
 }  // namespace host

@@ -8,13 +8,13 @@
 //   SGR     ESC [ 0 ; 37 ; 40 m    light grey on black; ESC [ 0 m the default
 //   DSR     ESC [ 6 n              cursor position report, answered ESC [ r ; c R
 //   EL      ESC [ 2 K              erase the row (a one-row text area)
+//   XTWINOPS ESC [ 22 ; 0 t / ESC [ 23 ; 0 t   title pushed / popped
+//   OSC 2   ESC ] 2 ; text BEL     the window title
 //   CR                             column 1 of the cursor's row
 //   LF at the bottom margin scrolls the region up one row.
 #include "host/terminal_writer.h"
 
 #include <algorithm>
-
-#include "base/code_page.h"
 
 namespace host {
 namespace {
@@ -32,6 +32,9 @@ constexpr std::string_view kOwnCursorShape = "\x1b[0 q";         // DECSCUSR
 constexpr std::string_view kGreyOnBlack = "\x1b[0;37;40m";       // SGR
 constexpr std::string_view kDefaultColours = "\x1b[0m";          // SGR
 constexpr std::string_view kQueryCursor = "\x1b[6n";             // DSR
+constexpr std::string_view kPushTitle = "\x1b[22;0t";           // XTWINOPS
+constexpr std::string_view kPopTitle = "\x1b[23;0t";            // XTWINOPS
+constexpr std::string_view kSetTitle = "\x1b]2;";               // OSC 2, ended by BEL
 
 std::string cursor_position(int row, int col) {  // CUP
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
@@ -89,15 +92,7 @@ void TerminalWriter::put(int row, int col, std::string_view bytes) {
   if (bytes.empty()) return;
   hide_cursor();
   move_to(row, col);
-  if (utf8_) {
-    out_ += base::cp437_to_utf8(bytes);
-  } else {
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      // Control bytes would act on the terminal instead of showing.
-      out_.push_back(b < 0x20 || b == 0x7F ? '?' : c);
-    }
-  }
+  out_ += charset_.show(bytes);
   const int end = col + static_cast<int>(bytes.size());
   // With autowrap off the cursor stops in column W after a full row: where
   // exactly is the terminal's own business, so the next put places it again.
@@ -139,6 +134,24 @@ void TerminalWriter::show_cursor(base::CursorPos at, base::CursorShape shape) {
 }
 
 void TerminalWriter::query_cursor() { out_ += kQueryCursor; }
+
+void TerminalWriter::set_title(std::string_view text) {
+  if (!title_kept_) {
+    out_ += kPushTitle;
+    title_kept_ = true;
+  }
+  out_ += kSetTitle;
+  // The charset shows no byte as a control, so no byte of the text can end
+  // the OSC string or start another sequence.
+  out_ += charset_.show(text);
+  out_ += '\x07';
+}
+
+void TerminalWriter::restore_title() {
+  if (!title_kept_) return;
+  out_ += kPopTitle;
+  title_kept_ = false;
+}
 
 void TerminalWriter::carriage_return() {
   out_ += '\r';

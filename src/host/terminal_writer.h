@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "base/display.h"
+#include "host/terminal_charset.h"
 
 namespace host {
 
 class TerminalWriter {
  public:
-  // utf8: the terminal's characters are UTF-8.
-  explicit TerminalWriter(bool utf8) : utf8_(utf8) {}
+  // charset: the terminal's characters; it outlives the writer.
+  explicit TerminalWriter(const TerminalCharset& charset) : charset_(charset) {}
 
   void set_size(int width, int height);
   int width() const { return width_; }
@@ -37,6 +38,10 @@ class TerminalWriter {
   void show_cursor(base::CursorPos at, base::CursorShape shape);
   // Asks where the cursor stands (DSR).
   void query_cursor();
+  // The window title shows the text's characters; the terminal's own title
+  // is kept first, the first time, and restore_title() brings it back.
+  void set_title(std::string_view text);
+  void restore_title();
   // The cursor to column 1 of its row.
   void carriage_return();
 
@@ -48,10 +53,11 @@ class TerminalWriter {
   void move_to(int row, int col);
   void hide_cursor();
 
-  bool utf8_;
+  const TerminalCharset& charset_;
   int width_ = 80;
   int height_ = 25;
   bool cursor_visible_ = true;
+  bool title_kept_ = false;
   std::optional<base::CursorPos> real_cursor_;  // where the terminal's cursor is
   std::string out_;
 };

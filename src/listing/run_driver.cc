@@ -57,6 +57,7 @@ void RunDriver::main_sequence() {
     traps.step(steps::kListAtEnd, [&] { at_end = s_.files.table.at_end_of_file(kListFile); });
     if (at_end) break;
     traps.step(steps::kReadArchiveName, [&] { state.archive_name = s_.files.table.read_line(kListFile); });
+    s_.console.show_progress(state.archive_name);
     dispatch_archive(s_, state.archive_name);
   }
 }

@@ -111,6 +111,30 @@ void PtyScreen::preload(std::string_view bytes) { vt_.write(bytes); }
 
 void PtyScreen::type(std::string_view bytes) { write_all(master_, bytes); }
 
+void PtyScreen::resize(int cols, int rows) {
+  while (pump(0)) {
+  }
+  cols_ = cols;
+  rows_ = rows;
+  vt_.resize(cols, rows);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::optional<int> PtyScreen::type_until_exit(std::string_view key, std::chrono::milliseconds deadline) {
+  const long end = now_ms() + deadline.count();
+  while (now_ms() < end) {
+    // Only while the program reads keys in raw mode: once it has given the
+    // terminal back, a key would be echoed onto the screen.
+    const termios t = modes();
+    if ((t.c_lflag & (ECHO | ICANON)) == 0) type(key);
+    if (const std::optional<int> status = wait_exit(50ms)) return status;
+  }
+  return std::nullopt;
+}
+
 bool PtyScreen::pump(int timeout_ms) {
   pollfd p{master_, POLLIN, 0};
   const int r = ::poll(&p, 1, timeout_ms);

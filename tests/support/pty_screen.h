@@ -51,8 +51,16 @@ class PtyScreen {
   // after) the program: earlier shell output, a cursor position.
   void preload(std::string_view bytes);
 
+  // The window resized: the pty's size (the kernel sends SIGWINCH to the
+  // terminal's foreground group) and the emulator's, output read before.
+  void resize(int cols, int rows);
+
   // Bytes as typed on the keyboard.
   void type(std::string_view bytes);
+  // Types `key` again and again, while the terminal is in raw mode, until
+  // the program ends: for a wait that drops the keys typed before it begins
+  // (the key prompt's). Gives the exit status as wait_exit() does.
+  std::optional<int> type_until_exit(std::string_view key, std::chrono::milliseconds deadline = 10s);
 
   // Reads the program's output until cond holds or the deadline passes.
   bool wait_for(const std::function<bool(const PtyScreen&)>& cond,

@@ -221,7 +221,7 @@ TEST(FaultsReal, StandardOutputIntoAClosedPipeLosesNoLine) {
   EXPECT_FALSE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish ran";
 }
 
-TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
+TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryIsAskedOnce) {
   support::PrivateTree tree;
   constexpr int kArchives = 12;
   tree.set_list(numbered_list(kArchives));
@@ -234,13 +234,13 @@ TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
   ASSERT_TRUE(screen.wait_for_text("Ruta ficheros comprimidos", std::chrono::seconds(5))) << screen.screen_text();
   ASSERT_TRUE(screen.wait_for_raw(std::chrono::seconds(5)));
   screen.type(tree.arcs() + "\r");
-  // One query at the start and one after every outside command, each given
-  // up after its short timeout.
+  // One query at the start, given up after its short timeout; none after
+  // the outside commands.
   ASSERT_TRUE(screen.wait_for_text("Gracias por usar Rotulix", std::chrono::seconds(20))) << screen.screen_text();
   EXPECT_EQ(screen.wait_exit(std::chrono::seconds(5)), 0);
   std::size_t queries = 0;
   for (std::size_t at = 0; (at = screen.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
-  EXPECT_GE(queries, static_cast<std::size_t>(kArchives + 1));
+  EXPECT_EQ(queries, 1u);
   EXPECT_EQ(tree.calls().size(), static_cast<std::size_t>(kArchives));
   std::string want;
   for (int i = 0; i < kArchives; ++i) want += "A" + std::to_string(1000 + i) + ".ZIP text \r\n";

@@ -18,7 +18,8 @@ using base::CursorShape;
 // writer that takes it for the run.
 struct Term {
   support::VtermScreen vt;
-  host::TerminalWriter writer{true};
+  host::TerminalCharset charset{"UTF-8"};
+  host::TerminalWriter writer{charset};
   Term(int cols, int rows, std::string_view bottom = {}) : vt(cols, rows) {
     vt.write("\x1b[" + std::to_string(rows) + ";1H" + std::string(bottom));
     writer.set_size(cols, rows);
@@ -167,6 +168,27 @@ TEST(TerminalWriter, GivingBackRestoresTheTerminalsOwnSettings) {
     t.vt.write("\x1b[3;1H\n");
     EXPECT_EQ(t.rows(), "fg|BOTTM|");
   }
+}
+
+TEST(TerminalWriter, TitleShowsTheTextAndNoControlOfIt) {
+  Term t(5, 3, "BOTTM");
+  t.writer.set_title("first");
+  EXPECT_EQ(t.writer.take_bytes().rfind("\x1b[22;0t\x1b]2;first\x07", 0), 0u);
+  // A name from outside: ESC, BEL, the C1 byte 0x9B and CR show as the
+  // code page's characters and start no sequence of their own.
+  t.writer.set_title("A\x1b]2;x\x07\x9b\r.ZIP");
+  t.send();
+  EXPECT_EQ(t.vt.titles_set(), 1);
+  EXPECT_EQ(t.vt.title(), "A\xe2\x86\x90]2;x\xe2\x80\xa2\xc2\xa2\xe2\x99\xaa.ZIP");
+  EXPECT_EQ(t.rows(), "||BOTTM");  // not a cell of the screen
+  EXPECT_EQ(t.vt.bells(), 0);
+  t.writer.set_title("B");
+  t.writer.restore_title();
+  t.writer.restore_title();
+  const std::string bytes = t.writer.take_bytes();
+  // The terminal's own title is pushed once, before the first title, and
+  // popped once.
+  EXPECT_EQ(bytes, "\x1b]2;B\x07\x1b[23;0t");
 }
 
 }  // namespace
