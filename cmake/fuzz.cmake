@@ -1,6 +1,7 @@
-# fuzz: the libFuzzer targets (ROTULIX_FUZZ=ON, clang), one per parser or
-# editor that reads what strangers wrote. scripts/fuzz.sh configures and
-# runs them; their seed corpora are in fuzz/corpus/<target>/.
+# fuzz: the libFuzzer targets (ROTULIX_FUZZ=ON, clang) of
+# cmake/fuzz_targets.cmake. scripts/fuzz.sh configures and runs them; their
+# seed corpora are in fuzz/corpus/<target>/, the findings kept as
+# regression inputs in fuzz/findings/<target>/ (both replayed by CTest).
 #
 # The whole build gets the sanitizers and the fuzzer's coverage hooks
 # (fuzzer-no-link: the libraries must not carry libFuzzer's main). These are
@@ -13,21 +14,11 @@ set(_rotulix_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-saniti
 string(APPEND CMAKE_CXX_FLAGS " ${_rotulix_fuzz_flags}")
 string(APPEND CMAKE_C_FLAGS " ${_rotulix_fuzz_flags}")
 
-set(ROTULIX_FUZZ_TARGETS line_reader description run reply console_reply key_decoder arj_headers rar_headers)
-set(_rotulix_fuzz_libs_line_reader rotulix_base)
-set(_rotulix_fuzz_libs_description rotulix_listing)
-set(_rotulix_fuzz_libs_run rotulix_listing)
-set(_rotulix_fuzz_libs_reply rotulix_host)
-set(_rotulix_fuzz_libs_console_reply rotulix_host)
-set(_rotulix_fuzz_libs_key_decoder rotulix_host)
-set(_rotulix_fuzz_libs_arj_headers rotulix_extract_core)
-set(_rotulix_fuzz_libs_rar_headers rotulix_extract_core)
+include(${PROJECT_SOURCE_DIR}/cmake/fuzz_targets.cmake)
 
 foreach(_target ${ROTULIX_FUZZ_TARGETS})
   add_executable(${_target}_fuzz ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc)
-  target_include_directories(${_target}_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/src
-                                                    ${PROJECT_SOURCE_DIR}/tools/extract)
-  target_link_libraries(${_target}_fuzz PRIVATE ${_rotulix_fuzz_libs_${_target}})
+  rotulix_fuzz_target_setup(${_target}_fuzz ${_target})
   target_link_options(${_target}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${_target}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endforeach()

@@ -47,6 +47,35 @@ rotulix_test_binary(e2e listing)
 rotulix_test_binary(e2e archives)
 rotulix_test_binary(e2e hostile)
 
+# The fuzz targets with the replay main of fuzz/replay_main.cc instead of
+# libFuzzer: one test per target feeds it every file of its seed corpus and
+# of its kept findings, in the ordinary and the sanitizer build. Four
+# targets use libFuzzer's FuzzedDataProvider.h, a header only, which clang's
+# runtime package ships; it is reached through an include root of its own,
+# as the rest of clang's include folder must not meet gcc.
+include(${PROJECT_SOURCE_DIR}/cmake/fuzz_targets.cmake)
+file(GLOB _rotulix_fdp_candidates /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
+if(_rotulix_fdp_candidates)
+  list(SORT _rotulix_fdp_candidates COMPARE NATURAL ORDER DESCENDING)
+  list(GET _rotulix_fdp_candidates 0 _rotulix_fdp)
+  get_filename_component(_rotulix_fdp_dir ${_rotulix_fdp} DIRECTORY)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include/fuzz)
+  file(CREATE_LINK ${_rotulix_fdp_dir} ${CMAKE_BINARY_DIR}/include/fuzz/fuzzer SYMBOLIC)
+endif()
+foreach(_target ${ROTULIX_FUZZ_TARGETS})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc _uses_fdp REGEX "FuzzedDataProvider.h")
+  if(_uses_fdp AND NOT _rotulix_fdp_candidates)
+    message(WARNING "fuzz/${_target}_fuzz.cc is not replayed: no FuzzedDataProvider.h (clang's runtime package)")
+    continue()
+  endif()
+  add_executable(${_target}_replay ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc)
+  rotulix_fuzz_target_setup(${_target}_replay ${_target})
+  target_include_directories(${_target}_replay PRIVATE ${CMAKE_BINARY_DIR}/include/fuzz)
+  set_target_properties(${_target}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_test(NAME fuzz_replay.${_target}
+           COMMAND ${_target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${_target} ${PROJECT_SOURCE_DIR}/fuzz/findings/${_target})
+endforeach()
+
 # The layers. Every include of a file under src/ reaches only what its
 # layer may use: system headers in host/ alone, and quoted includes along
 # the arrows (base/ nothing else, host/ and listing/ base/ too).

@@ -17,7 +17,7 @@
 #include "base/trap_model.h"
 #include "listing/description_reader.h"
 #include "listing/run_state.h"
-#include "memory_host.h"
+#include "support/memory_host.h"
 #include "text_file_model.h"
 
 namespace {
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.too_long) return 0;  // the reader's untrapped 5, checked by the line reader target
   }
 
-  fuzz::MemoryFileSystem fs;
-  fuzz::NoProcesses processes;
-  fuzz::QuietConsoleLink link;
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
+  support::QuietConsoleLink link;
   NoStreams streams;
   fs.files["file_id.diz"] = diz;
   fs.files["listabbs.txt"] = "";

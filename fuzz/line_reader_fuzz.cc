@@ -15,7 +15,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "memory_host.h"
+#include "support/memory_host.h"
 #include "text_file_model.h"
 
 namespace {
@@ -28,9 +28,9 @@ void check(bool ok) {
 }
 
 void check_reading(const std::string& file, std::size_t chunk) {
-  fuzz::MemoryFileSystem fs;
-  fuzz::NoProcesses processes;
-  fuzz::QuietConsoleLink console;
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
+  support::QuietConsoleLink console;
   fs.read_chunk = chunk;
   fs.files["list.dat"] = file;
   base::Files files(fs, processes, console);
@@ -60,9 +60,9 @@ void check_reading(const std::string& file, std::size_t chunk) {
 }
 
 void check_appending(const std::string& file, std::size_t chunk) {
-  fuzz::MemoryFileSystem fs;
-  fuzz::NoProcesses processes;
-  fuzz::QuietConsoleLink console;
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
+  support::QuietConsoleLink console;
   fs.read_chunk = chunk;
   fs.files["listabbs.txt"] = file;
   const std::string text = file.substr(0, std::min<std::size_t>(file.size(), 40));

@@ -2,7 +2,7 @@
 // outside input from the fuzzer: the replies on standard input, the list
 // file the list command leaves, and the description each extractor leaves
 // (or none). Whatever they hold, the run must end in one of its own ways
-// with exit status 0, close every file it opened, leave no "file_id.diz"
+// with one of its exit statuses, close every file it opened, leave no "file_id.diz"
 // unless the run ended inside the reader, and write no more listing than
 // one line per archive the list names, each within its limits.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,8 +15,9 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_end.h"
 #include "listing/program.h"
-#include "memory_host.h"
+#include "support/memory_host.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class Streams final : public base::ConsoleStreams {
 // list file, each extractor the next description of the input.
 class Commands final : public base::Processes {
  public:
-  Commands(fuzz::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
+  Commands(support::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
   int extractor_runs = 0;
 
   std::vector<std::string> environment() override { return {"COMSPEC=/interpreter"}; }
@@ -61,7 +62,7 @@ class Commands final : public base::Processes {
   }
 
  private:
-  fuzz::MemoryFileSystem& fs_;
+  support::MemoryFileSystem& fs_;
   FuzzedDataProvider& in_;
 };
 
@@ -69,7 +70,7 @@ class Commands final : public base::Processes {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  fuzz::MemoryFileSystem fs;
+  support::MemoryFileSystem fs;
   fs.directories = {"arc", "/arc"};
   fs.read_chunk = in.ConsumeIntegralInRange<std::size_t>(1, 600);
   if (in.ConsumeBool()) fs.files["listabbs.txt"] = in.ConsumeRandomLengthString(300);
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end = listing::run_program(console, files, {});
     check(fs.open_handles() == 0);
   }
-  check(end.status == 0 && end.signal == 0);
+  check((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
+         end.status == base::kExitInterrupted) &&
+        end.signal == 0);
   // At most one line per extractor run: the name (a line of at most 3,000
   // bytes here), a blank and a description of at most 1,001 characters,
   // or the 16 bytes of " Sin descripción", and CR LF.

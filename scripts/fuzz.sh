@@ -3,7 +3,9 @@
 # every one of them at once for FUZZ_SECONDS each (default 600), starting
 # from its seed corpus in fuzz/corpus/<target>/. What the fuzzers find goes
 # to build-fuzz/findings/ (those of earlier runs to findings/earlier/); the
-# corpora they grow stay in build-fuzz/corpus/.
+# corpora they grow stay in build-fuzz/corpus/. A finding, once its fault is
+# fixed, is kept by copying it to fuzz/findings/<target>/, where make test
+# replays it.
 # Prints each target's run time and executions; exits non-zero on a finding.
 set -eu
 
@@ -65,4 +67,7 @@ for t in $targets; do
   fi
   printf '%-14s %8s %14s %10s  %s\n' "$t" "${took:-?}" "${runs:-?}" "${rate:-?}" "$result"
 done
+if [ "$status" -ne 0 ]; then
+  echo "Once fixed, keep each finding as a regression input: cp build-fuzz/findings/<target>-* fuzz/findings/<target>/"
+fi
 exit $status

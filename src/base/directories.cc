@@ -22,8 +22,9 @@ void Directories::delete_file(std::string_view name) {
   FileStatus status;
   const Failure f = fs_.status(path, status);
   if (f != Failure::kNone) raise_error(delete_code(f));
-  // Only a plain file counts: not a directory, not a hidden (dot) file.
-  if (status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
+  // Only a plain file counts: not a directory, not a hidden (dot) file, and
+  // not a link, which is never followed to decide.
+  if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
     raise_error(code::kFileNotFound);
   }
   if (files_.holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);

@@ -40,7 +40,8 @@ bool FileTable::holds(std::string_view full_name) const {
                      [&](const auto& record) { return record && record->full_name == full_name; });
 }
 
-void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends) {
+void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
+                          Links links) {
   const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/true);
   if (!valid_number(number)) raise_error(code::kBadFileNameOrNumber);
   if (table_[number]) raise_error(code::kFileAlreadyOpen);
@@ -52,7 +53,7 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
   const std::string path = resolve_case(fs_, checked.path);
 
   if (mode == FileMode::kRead) {
-    const Failure f = fs_.open_read(path, record->handle);
+    const Failure f = fs_.open_read(path, links, record->handle);
     if (f != Failure::kNone) raise_error(open_read_code(f));
     table_[number] = std::move(record);
     return;

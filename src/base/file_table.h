@@ -45,8 +45,10 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
+  // line_ends: which bytes end a line read. links: the symbolic links
+  // followed to the file (reading; appending follows the running user's own).
   void open_file(std::string_view name, int number, FileMode mode,  // OpenFile
-                 LineEnds line_ends = LineEnds::kCr);
+                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kOwn);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   void write_line(int number, std::string_view text);                 // WriteLine

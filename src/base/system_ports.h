@@ -33,9 +33,16 @@ enum class Failure {
 enum class FileKind { kRegular, kDirectory, kOther };
 
 struct FileStatus {
-  FileKind kind = FileKind::kOther;
-  bool read_only = false;  // no write bit in the mode, for every user
+  FileKind kind = FileKind::kOther;  // of what the name leads to
+  bool read_only = false;            // no write bit in the mode, for every user
+  bool link = false;                 // the name itself is a symbolic link
 };
+
+// Which symbolic links an opening follows where the file's own name should
+// be: only those that the running user owns (in every directory, as the
+// kernel's protected_symlinks does in sticky ones), or none. A link that is
+// not followed is a refusal (kAccessDenied), or with kNone no file at all.
+enum class Links { kOwn, kNone };
 
 using Handle = int;
 
@@ -45,7 +52,7 @@ class FileSystem {
 
   virtual Failure current_directory(std::string& out) = 0;
   virtual Failure change_directory(const std::string& path) = 0;
-  // Follows links.
+  // Follows links, and tells whether the name itself is one.
   virtual Failure status(const std::string& path, FileStatus& out) = 0;
   // The entries of a directory whose names equal name ignoring the case of
   // A-Z ("." and ".." never), in no order.
@@ -54,12 +61,14 @@ class FileSystem {
 
   // An existing regular file, for reading; kLockViolation when another
   // process holds a write lock on it.
-  virtual Failure open_read(const std::string& path, Handle& out) = 0;
+  virtual Failure open_read(const std::string& path, Links links, Handle& out) = 0;
   // An existing regular file, for reading and writing; kAccessDenied when it
   // is read-only; kLockViolation when another process holds any lock on it.
+  // Follows the running user's own links only.
   virtual Failure open_read_write(const std::string& path, Handle& out) = 0;
   // A new empty regular file, for reading and writing; kAlreadyExists if the
-  // name is taken.
+  // name is taken. Through the running user's own dangling link, its target
+  // is made.
   virtual Failure create_file(const std::string& path, Handle& out) = 0;
 
   // Up to size bytes; got is 0 at the physical end.

@@ -63,14 +63,105 @@ bool lock_conflict(int fd, bool exclusive) {
   return false;
 }
 
+// The kernel's own limit on the links of one lookup.
+constexpr int kMaxLinkHops = 40;
+
+// A directory held open (O_PATH) while a name in it is opened, so that the
+// target of a link found there is looked up from that very directory.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  ~HeldDirectory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+  int fd() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+
+  // Takes the directory part of path, looked up from this directory, and
+  // gives the last part in name ("." for a path ending in '/').
+  Failure enter(const std::string& path, std::string& name) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+      name = path;
+      return Failure::kNone;
+    }
+    name = path.substr(slash + 1);
+    if (name.empty()) name = ".";
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::openat(this->fd(), parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Failure::kPathNotFound : last_failure();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return Failure::kNone;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// When name in dir is a symbolic link: its owner and its target, read
+// through a descriptor of the link itself, so that what is checked is what
+// is followed. False when name is no link (any more).
+bool read_link(int dir, const std::string& name, uid_t& owner, std::string& target) {
+  const int fd = ::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool link = ::fstatat(fd, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  if (link) {
+    std::string buffer(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, "", buffer.data(), buffer.size());
+    link = n > 0 && static_cast<std::size_t>(n) < buffer.size();
+    if (link) target.assign(buffer.data(), static_cast<std::size_t>(n));
+    owner = st.st_uid;
+  }
+  ::close(fd);
+  return link;
+}
+
+// Opens the file that path names. The kernel never follows a link in the
+// file's own place (O_NOFOLLOW); such a link is taken here, hop by hop, only
+// when links allows it and the running user owns that very link. A link
+// swapped in after a check is never what gets followed: each hop's target is
+// read from the link that was checked, and opened with O_NOFOLLOW again.
+Failure open_no_foreign_link(const std::string& path, int flags, mode_t mode, base::Links links, int& out) {
+  HeldDirectory dir;
+  std::string name;
+  if (Failure f = dir.enter(path, name); f != Failure::kNone) return f;
+  for (int hop = 0;; ++hop) {
+    int fd;
+    do {
+      fd = system_calls().openat(dir.fd(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      out = fd;
+      return Failure::kNone;
+    }
+    // ELOOP: the name is a link; EEXIST, when creating: it may be one.
+    const int error = errno;
+    if (error != ELOOP && !(error == EEXIST && (flags & O_EXCL))) {
+      return error == ENOENT ? Failure::kFileNotFound : failure_from_errno(error);
+    }
+    uid_t owner = 0;
+    std::string target;
+    if (!read_link(dir.fd(), name, owner, target)) {
+      if (error == EEXIST) return Failure::kAlreadyExists;
+      if (hop < kMaxLinkHops) continue;  // it was a link a moment ago: look again
+      return failure_from_errno(ELOOP);
+    }
+    if (links == base::Links::kNone) return Failure::kFileNotFound;
+    if (owner != ::geteuid()) return Failure::kAccessDenied;
+    if (hop == kMaxLinkHops) return failure_from_errno(ELOOP);
+    if (Failure f = dir.enter(target, name); f != Failure::kNone) return f;
+  }
+}
+
 // Opens a regular file and makes it blocking again (O_NONBLOCK only keeps a
 // FIFO from stalling the open).
-Failure open_regular(const std::string& path, int flags, mode_t mode, int& out) {
-  int fd;
-  do {
-    fd = system_calls().open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return open_failure(path);
+Failure open_regular(const std::string& path, int flags, mode_t mode, base::Links links, int& out) {
+  int fd = -1;
+  if (Failure f = open_no_foreign_link(path, flags, mode, links, fd); f != Failure::kNone) return f;
   struct stat st {};
   // A file that nobody may read is refused for root too, as for any user.
   if (system_calls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -117,6 +208,8 @@ Failure PosixFileSystem::change_directory(const std::string& path) {
 Failure PosixFileSystem::status(const std::string& path, base::FileStatus& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return open_failure(path);
+  struct stat name {};
+  out.link = ::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode);
   out.kind = S_ISREG(st.st_mode)   ? base::FileKind::kRegular
              : S_ISDIR(st.st_mode) ? base::FileKind::kDirectory
                                    : base::FileKind::kOther;
@@ -145,9 +238,9 @@ Failure PosixFileSystem::names_like(const std::string& directory, const std::str
   return f;
 }
 
-Failure PosixFileSystem::open_read(const std::string& path, base::Handle& out) {
+Failure PosixFileSystem::open_read(const std::string& path, base::Links links, base::Handle& out) {
   int fd = -1;
-  if (Failure f = open_regular(path, O_RDONLY, 0, fd); f != Failure::kNone) return f;
+  if (Failure f = open_regular(path, O_RDONLY, 0, links, fd); f != Failure::kNone) return f;
   if (lock_conflict(fd, /*exclusive=*/false)) {
     system_calls().close(fd);
     return Failure::kLockViolation;
@@ -158,7 +251,7 @@ Failure PosixFileSystem::open_read(const std::string& path, base::Handle& out) {
 
 Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& out) {
   int fd = -1;
-  if (Failure f = open_regular(path, O_RDWR, 0, fd); f != Failure::kNone) return f;
+  if (Failure f = open_regular(path, O_RDWR, 0, base::Links::kOwn, fd); f != Failure::kNone) return f;
   struct stat st {};
   // Read-only is an attribute here, as on DOS: it holds for root too.
   if (system_calls().fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -174,7 +267,7 @@ Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& 
 }
 
 Failure PosixFileSystem::create_file(const std::string& path, base::Handle& out) {
-  return open_regular(path, O_RDWR | O_CREAT | O_EXCL, 0666, out);
+  return open_regular(path, O_RDWR | O_CREAT | O_EXCL, 0666, base::Links::kOwn, out);
 }
 
 Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {

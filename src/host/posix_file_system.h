@@ -1,6 +1,7 @@
 // The file system of a POSIX host, for the base layer's FileSystem port.
 // Files are opened close-on-exec, never as controlling terminals, and
-// without blocking on a FIFO; only regular files are opened.
+// without blocking on a FIFO; only regular files are opened, and a symbolic
+// link in a file's own place only as base::Links allows.
 #pragma once
 
 #include "base/system_ports.h"
@@ -15,7 +16,7 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure status(const std::string& path, base::FileStatus& out) override;
   base::Failure names_like(const std::string& directory, const std::string& name,
                            std::vector<std::string>& matches) override;
-  base::Failure open_read(const std::string& path, base::Handle& out) override;
+  base::Failure open_read(const std::string& path, base::Links links, base::Handle& out) override;
   base::Failure open_read_write(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;

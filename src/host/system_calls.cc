@@ -10,7 +10,7 @@ namespace host {
 namespace {
 
 const SystemCalls kReal = {
-    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .openat = [](int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); },
     .read = ::read,
     .write = ::write,
     .close = ::close,

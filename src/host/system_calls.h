@@ -16,7 +16,7 @@
 namespace host {
 
 struct SystemCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int dir, const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
   int (*close)(int fd);

@@ -8,15 +8,15 @@ namespace listing {
 
 void read_description(Services& s, std::string_view archive_name) {
   // The opening, under DizTrap: a missing file sets the flag; any other
-  // failure leaves it clear, and the end-of-file test below then fails.
+  // failure leaves it clear, and the end-of-file test below then fails. A
+  // link where the file should be is no file: it may lead anywhere.
   s.traps.arm_trap(diz_trap(s));
-  s.traps.step(steps::kOpenDescription,
-               [&] {
-                 // Descriptions written on Unix end their lines in LF alone:
-                 // those LFs end lines too, so none reaches the listing line.
-                 s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
-                                         base::LineEnds::kCrOrLf);
-               });
+  s.traps.step(steps::kOpenDescription, [&] {
+    // Descriptions written on Unix end their lines in LF alone: those LFs
+    // end lines too, so none reaches the listing line.
+    s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
+                            base::LineEnds::kCrOrLf, base::Links::kNone);
+  });
   s.traps.disarm_trap();
 
   if (!s.state.description_missing) {

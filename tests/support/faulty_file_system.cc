@@ -40,9 +40,9 @@ Failure FaultyFileSystem::opened(const std::string& path, Failure f, base::Handl
   return f;
 }
 
-Failure FaultyFileSystem::open_read(const std::string& path, base::Handle& out) {
+Failure FaultyFileSystem::open_read(const std::string& path, base::Links links, base::Handle& out) {
   if (Failure f = injected(Op::kOpenRead); f != Failure::kNone) return f;
-  const Failure f = PosixFileSystem::open_read(path, out);
+  const Failure f = PosixFileSystem::open_read(path, links, out);
   return opened(path, f, out);
 }
 Failure FaultyFileSystem::open_read_write(const std::string& path, base::Handle& out) {

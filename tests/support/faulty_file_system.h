@@ -39,7 +39,7 @@ class FaultyFileSystem : public host::PosixFileSystem {
   base::Failure current_directory(std::string& out) override;
   base::Failure change_directory(const std::string& path) override;
   base::Failure status(const std::string& path, base::FileStatus& out) override;
-  base::Failure open_read(const std::string& path, base::Handle& out) override;
+  base::Failure open_read(const std::string& path, base::Links links, base::Handle& out) override;
   base::Failure open_read_write(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;

@@ -67,6 +67,15 @@ std::vector<StandInCall> PrivateTree::calls() const {
   return out;
 }
 
+RunResult PrivateTree::run(std::chrono::seconds deadline) const {
+  RunOptions o;
+  o.cwd = root_;
+  o.env = env();
+  o.input = arcs_ + "\r";
+  o.deadline = deadline;
+  return run_program({exe_}, o);
+}
+
 std::vector<std::string> PrivateTree::env() const {
   return {"PATH=/usr/bin:/bin", "LANG=C", "HOME=" + root_, "TERM=xterm"};
 }

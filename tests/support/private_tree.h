@@ -11,10 +11,12 @@
 // command ROOT/bin/listazip.bat copies ROOT/ctl/list to "listazip.dat".
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace support {
 
@@ -46,6 +48,10 @@ class PrivateTree {
   // The environment for a run: no COMSPEC, PATH holding only the system
   // directories, the C locale.
   std::vector<std::string> env() const;
+
+  // A redirected run of the copy, started in the root, that answers the
+  // prompt with the archive directory.
+  RunResult run(std::chrono::seconds deadline = std::chrono::seconds(60)) const;
 
  private:
   ScratchDir dir_;

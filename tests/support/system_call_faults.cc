@@ -20,8 +20,8 @@ bool failing(SystemCall call, int fd = -1) {
 }
 
 const host::SystemCalls kStandIns = {
-    .open = [](const char* path, int flags, mode_t mode) {
-      return failing(SystemCall::kOpen) ? -1 : real().open(path, flags, mode);
+    .openat = [](int dir, const char* path, int flags, mode_t mode) {
+      return failing(SystemCall::kOpen) ? -1 : real().openat(dir, path, flags, mode);
     },
     .read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
       return failing(SystemCall::kRead, fd) ? -1 : real().read(fd, buffer, size);

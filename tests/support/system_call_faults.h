@@ -11,6 +11,7 @@
 
 namespace support {
 
+// kOpen is openat, the opening of a file.
 enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kUnlink, kChdir, kSpawn, kWaitpid,
                         kPidfdOpen, kPpoll };
 

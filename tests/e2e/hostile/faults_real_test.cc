@@ -33,16 +33,6 @@ namespace steps = listing::steps;
 using support::answered_prompt;
 using support::untrapped_report;
 
-support::RunResult run_rotulix(const support::PrivateTree& tree, std::vector<std::string> extra_env = {}) {
-  support::RunOptions o;
-  o.cwd = tree.root();
-  o.env = tree.env();
-  o.env.insert(o.env.end(), extra_env.begin(), extra_env.end());
-  o.input = tree.arcs() + "\r";
-  o.deadline = std::chrono::seconds(60);
-  return support::run_program({tree.rotulix()}, o);
-}
-
 std::string numbered_list(int count) {
   std::string list;
   for (int i = 0; i < count; ++i) list += "A" + std::to_string(1000 + i) + ".ZIP\r\n";
@@ -84,7 +74,7 @@ TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
   const std::string description(700, 'd');
   tree.set_description(description + "\r\n");
 
-  const support::RunResult r = run_rotulix(tree);
+  const support::RunResult r = tree.run();
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, base::kExitFailure);
   // One report: the file number was freed by the failed write, so closing
@@ -100,15 +90,29 @@ TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
   EXPECT_TRUE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish did not run";
 }
 
+// /proc/PID/mem of this test process, bound over a file: reading its first
+// byte (an address never mapped) fails with EIO. Binding needs root; a
+// link to it no longer serves, as the description is never read through one.
+bool can_bind_memory_file(const std::string& onto) {
+  support::write_file(onto, "");
+  const std::string mem = "/proc/" + std::to_string(::getpid()) + "/mem";
+  if (::mount(mem.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  ::umount2(onto.c_str(), MNT_DETACH);
+  return true;
+}
+
 TEST(FaultsReal, ReadAnsweredWithEioEndsTheRunWithDeviceIoErrorKeepingEarlierLines) {
   support::PrivateTree tree;
+  if (!can_bind_memory_file(tree.ctl("probe"))) GTEST_SKIP() << "cannot bind-mount a file here (needs root)";
   tree.set_list("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
   tree.set_description("first\r\n");
-  // For B, the description is the process's own memory file: reading its
-  // first byte (an address never mapped) fails with EIO.
-  tree.set_extractor_script("if [ \"$1\" = B.ZIP ]; then rm -f file_id.diz; ln -s /proc/self/mem file_id.diz; fi\n");
+  // For B, the description is this process's memory file, bound over it.
+  const std::string description = tree.arcs() + "/file_id.diz";
+  tree.set_extractor_script("if [ \"$1\" = B.ZIP ]; then mount --bind /proc/" + std::to_string(::getpid()) +
+                            "/mem file_id.diz || exit 1; fi\n");
 
-  const support::RunResult r = run_rotulix(tree);
+  const support::RunResult r = tree.run();
+  ::umount2(description.c_str(), MNT_DETACH);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, base::kExitFailure);
   EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Device I/O error", steps::kDescriptionAtEnd));
@@ -150,7 +154,7 @@ TEST(FaultsReal, RefusedFilesEndTheRunWithTheirReports) {
       lock.l_whence = SEEK_SET;
       ASSERT_EQ(::fcntl(locked, F_SETLK, &lock), 0);
     }
-    const support::RunResult r = run_rotulix(tree);
+    const support::RunResult r = tree.run();
     if (locked >= 0) ::close(locked);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, base::kExitFailure);
@@ -166,7 +170,7 @@ TEST(FaultsReal, RefusedFilesEndTheRunWithTheirReports) {
 
 TEST(FaultsReal, MissingListCommandMeansNoArchives) {
   support::PrivateTree tree(/*with_list_command=*/false);
-  const support::RunResult r = run_rotulix(tree);
+  const support::RunResult r = tree.run();
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out.substr(0, answered_prompt(tree.arcs()).size()), answered_prompt(tree.arcs()));

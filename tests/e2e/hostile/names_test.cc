@@ -192,12 +192,7 @@ TEST(HostileNames, EveryListedNameReachesTheExtractorUnchangedInAWholeRun) {
   }
   tree.set_list(list);
 
-  support::RunOptions o;
-  o.cwd = tree.root();
-  o.env = tree.env();
-  o.input = tree.arcs() + "\r";
-  o.deadline = std::chrono::seconds(120);
-  const support::RunResult r = support::run_program({tree.rotulix()}, o);
+  const support::RunResult r = tree.run(std::chrono::seconds(120));
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Gracias por usar Rotulix"), std::string::npos) << r.out;
@@ -237,11 +232,7 @@ TEST(HostileNames, HostileListFilesEndTheRunInOrder) {
     SCOPED_TRACE(c.what);
     support::PrivateTree tree;
     tree.set_list(c.list);
-    support::RunOptions o;
-    o.cwd = tree.root();
-    o.env = tree.env();
-    o.input = tree.arcs() + "\r";
-    const support::RunResult r = support::run_program({tree.rotulix()}, o);
+    const support::RunResult r = tree.run();
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, c.status);
     const std::string answered = support::answered_prompt(tree.arcs());

@@ -1,30 +1,127 @@
+// What each errno that the system can answer becomes, operation by
+// operation, as the error tables give it: checked through the real
+// operations of the file module, with the system call made to fail at the
+// seam, so that a wrong row of the errno translation or of any operation's
+// table shows here.
 #include "host/failure.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/files.h"
+#include "host/posix_file_system.h"
+#include "host/posix_processes.h"
+#include "support/raised_code.h"
+#include "support/recording_console_link.h"
+#include "support/scratch_dir.h"
+#include "support/system_call_faults.h"
+#include "support/test_files.h"
 
 namespace host {
 namespace {
 
-using base::Failure;
+using base::ErrorCode;
+using support::SystemCall;
 
-TEST(FailureFromErrno, SortsTheSystemsReportsIntoTheKindsOfTheErrorTables) {
-  const struct { int error; Failure want; } kCases[] = {
-      {ENOENT, Failure::kFileNotFound},      {ENOTDIR, Failure::kPathNotFound},
-      {EACCES, Failure::kAccessDenied},      {EPERM, Failure::kAccessDenied},
-      {EAGAIN, Failure::kLockViolation},     {ETXTBSY, Failure::kLockViolation},
-      {ENOMEM, Failure::kNotEnoughMemory},   {ENOSPC, Failure::kDiskFull},
-      {EDQUOT, Failure::kDiskFull},          {EMLINK, Failure::kDirectoryFull},
-      {EEXIST, Failure::kAlreadyExists},     {EROFS, Failure::kWriteProtected},
-      {ENXIO, Failure::kUnitNotRecognised},  {ENODEV, Failure::kUnitNotRecognised},
-      {ENOMEDIUM, Failure::kNotReady},       {EMEDIUMTYPE, Failure::kMediumNotRecognised},
-      {EIO, Failure::kDeviceIo},             {EINVAL, Failure::kOther},
-      {ELOOP, Failure::kOther},              {0, Failure::kNone},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.error);
-    EXPECT_EQ(failure_from_errno(c.error), c.want);
+// Not checked: the system never gives this answer to this call (a read
+// does not run out of disk).
+constexpr ErrorCode kNeverAnswered = 0xFFFF;
+
+// The code each operation raises when its system call answers the errno.
+struct Row {
+  int error;
+  ErrorCode change_directory, open_read, open_append, create, read, write, remove, run;
+};
+
+// Kinds: ENOENT no such file; ENOTDIR a directory of the path missing;
+// EACCES, EPERM access refused; EAGAIN, EBUSY, ETXTBSY held by another
+// program (a sharing or lock violation); ENOMEM no memory; EMLINK no
+// directory entry to be had; ENOSPC, EDQUOT the disk full; the device
+// errors: EROFS write-protected, ENXIO and ENODEV no such unit, ENOMEDIUM
+// not ready, EMEDIUMTYPE a medium not recognised, EIO a transfer that
+// failed; EINVAL any other failure.
+const Row kRows[] = {
+    //          CD  read append create read write delete run
+    {ENOENT,      76, 53, 53, 53, 75, 75, 53, 5},
+    {ENOTDIR,     76, 76, 76, 76, 75, 75, 53, 5},
+    {EACCES,      75, 75, 75, 75, 75, 75, 75, 5},
+    {EPERM,       75, 75, 75, 75, 75, 75, 75, 5},
+    {EAGAIN,      70, 70, 70, 70, 70, 70, 70, 5},
+    {EBUSY,       70, 70, 70, 70, 70, 70, 70, 5},
+    {ETXTBSY,     70, 70, 70, 70, 70, 70, 70, 5},
+    {ENOMEM,      76, 53, 75, 75, 75, 75, 53, 7},
+    {EMLINK,      76, 53, 75, 67, 75, 75, 53, 5},
+    {ENOSPC,      76, 53, 75, 67, kNeverAnswered, 61, 53, 5},
+    {EDQUOT,      76, 53, 75, 67, kNeverAnswered, 61, 53, 5},
+    {EROFS,       70, 70, 70, 70, 70, 70, 70, 5},
+    {ENXIO,       68, 68, 68, 68, 68, 68, 68, 5},
+    {ENODEV,      68, 68, 68, 68, 68, 68, 68, 5},
+    {ENOMEDIUM,   71, 71, 71, 71, 71, 71, 71, 5},
+    {EMEDIUMTYPE, 72, 72, 72, 72, 72, 72, 72, 5},
+    {EIO,         57, 57, 57, 57, 57, 57, 57, 5},
+    {EINVAL,      76, 53, 75, 75, 75, 75, 53, 5},
+};
+
+class ErrnoToCode : public testing::Test {
+ protected:
+  ErrnoToCode() {
+    support::write_file("file.txt", "line\r\n");
+    std::filesystem::create_directory("dir");
+  }
+
+  // The code that op raises while `call` answers `error` from its
+  // (from+1)-th call on.
+  ErrorCode raised(SystemCall call, int error, const std::function<void()>& op, int from = 0) {
+    ErrorCode code;
+    {
+      support::SystemCallFaults faults;
+      faults.fail(call, error, -1, from);
+      code = support::code_of(op);
+    }
+    files.table.close_all_files();
+    return code;
+  }
+
+  support::TempDir dir;
+  PosixFileSystem fs;
+  PosixProcesses processes;
+  support::RecordingConsoleLink console;
+  base::Files files{fs, processes, console};
+};
+
+TEST_F(ErrnoToCode, EachOperationRaisesTheCodeOfItsTable) {
+  using base::FileMode;
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(::strerrorname_np(r.error));
+    EXPECT_EQ(raised(SystemCall::kChdir, r.error, [&] { files.directories.change_directory("dir"); }),
+              r.change_directory) << "ChangeDirectory";
+    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("file.txt", 1, FileMode::kRead); }),
+              r.open_read) << "OpenFile for reading";
+    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("file.txt", 3, FileMode::kAppend); }),
+              r.open_append) << "OpenFile for appending";
+    // The opening finds no file (the real answer), then the creation fails.
+    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("new.txt", 3, FileMode::kAppend); }, 1),
+              r.create) << "OpenFile creating the file";
+    files.table.open_file("file.txt", 1, FileMode::kRead);
+    if (r.read != kNeverAnswered) {
+      EXPECT_EQ(raised(SystemCall::kRead, r.error, [&] { files.table.read_line(1); }), r.read) << "ReadLine";
+    }
+    files.table.open_file("out.txt", 3, FileMode::kAppend);
+    files.table.write_line(3, "text");
+    EXPECT_EQ(raised(SystemCall::kWrite, r.error, [&] { files.table.close_file(3); }), r.write)
+        << "the writing at CloseFile";
+    EXPECT_EQ(raised(SystemCall::kUnlink, r.error, [&] { files.directories.delete_file("file.txt"); }), r.remove)
+        << "DeleteFile";
+    EXPECT_EQ(raised(SystemCall::kSpawn, r.error, [&] { files.commands.run_command("true"); }), r.run)
+        << "RunCommand";
+    EXPECT_EQ(support::read_file("file.txt"), "line\r\n");
+    EXPECT_FALSE(support::exists("new.txt"));
   }
 }
 

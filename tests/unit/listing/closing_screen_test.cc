@@ -7,20 +7,10 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "support/fake_display.h"
-#include "support/faulty_file_system.h"
+#include "support/memory_host.h"
 
 namespace listing {
 namespace {
-
-class NoProcesses : public base::Processes {
- public:
-  std::vector<std::string> environment() override { return {}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>&, const std::vector<std::string>&) override {
-    return {};
-  }
-};
 
 std::string padded(const std::string& text, int width) { return text + std::string(width - text.size(), ' '); }
 
@@ -39,8 +29,8 @@ struct Shown {
   support::FakeDisplay display;
   support::FakeStreams streams;
   base::Console console;
-  support::FaultyFileSystem fs;
-  NoProcesses processes;
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
   base::Files files;
 };
 

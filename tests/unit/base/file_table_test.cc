@@ -1,4 +1,7 @@
-#include "base/files.h"
+// The FileTable over the real disk, with failures injected at the host
+// seam: the text-file rules, the OpenFile checks and codes, appending, the
+// transfers' failures, letter case and locks held by other processes.
+#include "base/file_table.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,42 +13,32 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/posix_processes.h"
+#include "support/file_module_test.h"
 #include "support/raised_code.h"
-#include "support/faulty_file_system.h"
-#include "support/recording_console_link.h"
-#include "support/scratch_dir.h"
-#include "support/test_files.h"
 
 namespace base {
 namespace {
 
 using namespace std::string_literals;
-using support::read_file;
+using support::code_of;
 using support::Op;
+using support::read_file;
 using support::write_file;
 
-using support::code_of;
-
-class FilesTest : public testing::Test {
+class FileTableTest : public support::FileModuleTest {
  protected:
   std::vector<std::string> read_all(int number) {
     std::vector<std::string> lines;
     while (!files.table.at_end_of_file(number)) lines.push_back(files.table.read_line(number));
     return lines;
   }
-
-  support::TempDir dir;
-  support::FaultyFileSystem fs;
-  host::PosixProcesses processes;
-  support::RecordingConsoleLink console;
-  Files files{fs, processes, console};
 };
 
-TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
+TEST_F(FileTableTest, ReadLineFollowsTheTextFileRules) {
   const struct { std::string bytes; std::vector<std::string> lines; } kCases[] = {
       {"A\r\nB", {"A", "B"}},                       // last line without a line end
       {"A\r\nB\r\n", {"A", "B"}},                   // no empty line after the last CR LF
@@ -83,7 +76,7 @@ TEST_F(FilesTest, ReadLineFollowsTheTextFileRules) {
   }
 }
 
-TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
+TEST_F(FileTableTest, LineLengthLimitIsTheTextLimit) {
   write_file("long.txt", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b') + "\r\n");
   files.table.open_file("long.txt", 1, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(1).size(), 32767u);
@@ -91,7 +84,7 @@ TEST_F(FilesTest, LineLengthLimitIsTheTextLimit) {
   EXPECT_TRUE(files.table.is_open(1));
 }
 
-TEST_F(FilesTest, OperationsCheckTheNumberAndTheMode) {
+TEST_F(FileTableTest, OperationsCheckTheNumberAndTheMode) {
   write_file("r.txt", "x\r\n");
   files.table.open_file("r.txt", 1, FileMode::kRead);
   files.table.open_file("w.txt", 3, FileMode::kAppend);
@@ -109,7 +102,7 @@ TEST_F(FilesTest, OperationsCheckTheNumberAndTheMode) {
   EXPECT_FALSE(files.table.is_open(3));
 }
 
-TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
+TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
   const std::string far_mark = "\x1a" + std::string(199, 'a');
   const struct { const char* what; std::optional<std::string> before; std::string after; } kCases[] = {
       {"missing", std::nullopt, "XY\r\n"},
@@ -135,7 +128,7 @@ TEST_F(FilesTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
   }
 }
 
-TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
+TEST_F(FileTableTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
   files.table.open_file("new.txt", 3, FileMode::kAppend);
   files.table.close_file(3);
   ASSERT_TRUE(support::exists("new.txt"));
@@ -151,7 +144,7 @@ TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
   EXPECT_EQ(read_file("new.txt"), odd + "\r\n" + long_line + "\r\n\r\n");
 }
 
-TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
+TEST_F(FileTableTest, OpenFileChecksComeInTheirOrder) {
   write_file("ok.txt", "x");
   files.table.open_file("ok.txt", 5, FileMode::kRead);
   const std::string dir_path = support::current_directory();
@@ -184,7 +177,7 @@ TEST_F(FilesTest, OpenFileChecksComeInTheirOrder) {
   EXPECT_EQ(files.table.read_line(2), "in");
 }
 
-TEST_F(FilesTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
+TEST_F(FileTableTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
   fs.fail(Op::kCurrentDirectory, Failure::kFileNotFound);
   EXPECT_EQ(code_of([&] { files.table.open_file("a*b", 1, FileMode::kRead); }), code::kDeviceUnavailable);
   EXPECT_EQ(code_of([&] { files.directories.delete_file("x"); }), code::kDeviceUnavailable);
@@ -193,7 +186,7 @@ TEST_F(FilesTest, DeviceUnavailableWhenTheCurrentDirectoryIsGone) {
   EXPECT_EQ(code_of([&] { files.table.open_file("", 1, FileMode::kRead); }), code::kBadFileNameOrNumber);
 }
 
-TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
+TEST_F(FileTableTest, AppendRefusesAFullNameAlreadyOpen) {
   write_file("list.txt", "x");
   std::filesystem::create_directory("sub");
   files.table.open_file("list.txt", 1, FileMode::kRead);
@@ -208,7 +201,7 @@ TEST_F(FilesTest, AppendRefusesAFullNameAlreadyOpen) {
   EXPECT_EQ(code_of([&] { files.table.open_file("LIST.txt", 4, FileMode::kAppend); }), code::kFileAlreadyOpen);
 }
 
-TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
+TEST_F(FileTableTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   std::filesystem::create_directory("adir");
   write_file("plain", "x");
   write_file("ro.txt", "x");
@@ -232,7 +225,7 @@ TEST_F(FilesTest, OpenFailuresGiveTheirCodesAndLeaveTheNumberFree) {
   EXPECT_EQ(read_file("ro.txt"), "x");
 }
 
-TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
+TEST_F(FileTableTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
   const struct { Op op; Failure failure; FileMode mode; ErrorCode want; } kCases[] = {
       {Op::kOpenRead, Failure::kAccessDenied, FileMode::kRead, 75},
       {Op::kOpenRead, Failure::kLockViolation, FileMode::kRead, 70},
@@ -265,7 +258,7 @@ TEST_F(FilesTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
   }
 }
 
-TEST_F(FilesTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
+TEST_F(FileTableTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
   // At closing.
   files.table.open_file("full.txt", 3, FileMode::kAppend);
   files.table.write_line(3, "abc");
@@ -288,7 +281,7 @@ TEST_F(FilesTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
   EXPECT_TRUE(files.table.is_open(3));
 }
 
-TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
+TEST_F(FileTableTest, TransferFailuresGiveTheirCodes) {
   const struct { Op op; Failure failure; ErrorCode want; bool reading; } kCases[] = {
       {Op::kRead, Failure::kDeviceIo, 57, true},       {Op::kRead, Failure::kLockViolation, 70, true},
       {Op::kRead, Failure::kAccessDenied, 75, true},   {Op::kRead, Failure::kNotReady, 71, true},
@@ -321,7 +314,7 @@ TEST_F(FilesTest, TransferFailuresGiveTheirCodes) {
   }
 }
 
-TEST_F(FilesTest, CloseAllReportingGoesOnAfterAFailure) {
+TEST_F(FileTableTest, CloseAllReportingGoesOnAfterAFailure) {
   files.table.open_file("a.txt", 1, FileMode::kAppend);
   files.table.open_file("b.txt", 2, FileMode::kAppend);
   files.table.write_line(1, "one");
@@ -337,7 +330,7 @@ TEST_F(FilesTest, CloseAllReportingGoesOnAfterAFailure) {
   EXPECT_EQ(fs.open_handles(), 0);
 }
 
-TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
+TEST_F(FileTableTest, NamesAreFoundWhateverTheirCase) {
   write_file("FILE_ID.DIZ", "Space game\r\n");
   files.table.open_file("file_id.diz", 2, FileMode::kRead);
   EXPECT_EQ(files.table.read_line(2), "Space game");
@@ -372,113 +365,6 @@ TEST_F(FilesTest, NamesAreFoundWhateverTheirCase) {
   files.table.close_all_files();
   EXPECT_FALSE(support::exists("newlist.txt"));
   EXPECT_EQ(read_file("NewList.Txt"), "z\r\n");
-}
-
-TEST_F(FilesTest, DeleteFileRules) {
-  write_file("plain.txt", "x");
-  write_file(".hidden", "x");
-  write_file("a*b", "x");
-  write_file("ro.txt", "x");
-  ::chmod("ro.txt", 0444);
-  std::filesystem::create_directory("adir");
-  write_file("open.txt", "x");
-  files.table.open_file("open.txt", 2, FileMode::kRead);
-  const struct { std::string name; ErrorCode want; } kCases[] = {
-      {"missing", 53},  {"adir", 53},     {".hidden", 53},    {"OPEN.TXT", 55},
-      {"open.txt", 55}, {"ro.txt", 75},   {"", 52},           {"a?b\"", 64},
-      {"a|b", 64},      {"a\x01", 64},    {"xy:z", 64},        {"nodir/x", 53},
-      {"a*b", 0},       {"C:plain.txt", 0},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(code_of([&] { files.directories.delete_file(c.name); }), c.want);
-  }
-  EXPECT_TRUE(support::exists("open.txt"));
-  EXPECT_TRUE(support::exists("ro.txt"));
-  EXPECT_TRUE(support::exists(".hidden"));
-  EXPECT_FALSE(support::exists("a*b"));
-  EXPECT_FALSE(support::exists("plain.txt"));
-}
-
-TEST_F(FilesTest, DeleteFileFailuresAtTheSeam) {
-  const struct { Failure failure; ErrorCode want; } kCases[] = {
-      {Failure::kAccessDenied, 75}, {Failure::kOther, 53}, {Failure::kWriteProtected, 70},
-      {Failure::kDeviceIo, 57},     {Failure::kNotReady, 71},
-  };
-  write_file("victim", "x");
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(static_cast<int>(c.failure));
-    fs.fail(Op::kRemove, c.failure);
-    EXPECT_EQ(code_of([&] { files.directories.delete_file("victim"); }), c.want);
-    EXPECT_TRUE(support::exists("victim"));
-  }
-}
-
-TEST_F(FilesTest, ChangeDirectoryRules) {
-  const std::string start = support::current_directory();
-  std::filesystem::create_directories("Archivos/Sub");
-  const struct { std::string name; ErrorCode want; } kFailing[] = {
-      {"", 76}, {"C:", 76}, {"nowhere", 76}, {"Archivos/none", 76}, {"Archivos\0/Sub"s, 76},
-      {" Archivos", 76}, {"Archivos ", 76},  // handed over untrimmed
-  };
-  for (const auto& c : kFailing) {
-    SCOPED_TRACE(testing::PrintToString(c.name));
-    EXPECT_EQ(code_of([&] { files.directories.change_directory(c.name); }), c.want);
-    EXPECT_EQ(support::current_directory(), start);
-  }
-  const struct { std::string name; std::string lands; } kGood[] = {
-      {"Archivos", "/Archivos"},         {"c:archivos\\sub", "/Archivos/Sub"},
-      {"ARCHIVOS/SUB/", "/Archivos/Sub"}, {"C:" + start + "/archivos", "/Archivos"},
-      {"Archivos/Sub/..", "/Archivos"},
-  };
-  for (const auto& c : kGood) {
-    SCOPED_TRACE(c.name);
-    files.directories.change_directory(c.name);
-    EXPECT_EQ(support::current_directory(), start + c.lands);
-    std::filesystem::current_path(start);
-  }
-}
-
-TEST_F(FilesTest, ChangeDirectoryRefusesADirectoryNobodyMayEnter) {
-  // Holds as root too: the missing search bits are an attribute of the directory.
-  const std::string start = support::current_directory();
-  std::filesystem::create_directory("closed");
-  std::filesystem::permissions("closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_EQ(code_of([&] { files.directories.change_directory("closed"); }), code::kPathFileAccessError);
-  EXPECT_EQ(code_of([&] { files.directories.change_directory("CLOSED"); }), code::kPathFileAccessError);
-  EXPECT_EQ(support::current_directory(), start);
-  std::filesystem::permissions("closed", std::filesystem::perms::owner_all);
-  files.directories.change_directory("closed");
-  EXPECT_EQ(support::current_directory(), start + "/closed");
-  std::filesystem::current_path(start);
-}
-
-TEST_F(FilesTest, ChangeDirectoryFailuresAtTheSeam) {
-  const std::string start = support::current_directory();
-  std::filesystem::create_directory("d");
-  const struct { Failure failure; ErrorCode want; } kCases[] = {
-      {Failure::kAccessDenied, 75}, {Failure::kNotReady, 71}, {Failure::kMediumNotRecognised, 72},
-      {Failure::kLockViolation, 70}, {Failure::kUnitNotRecognised, 68}, {Failure::kDeviceIo, 57},
-      {Failure::kOther, 76},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(static_cast<int>(c.failure));
-    fs.fail(Op::kChangeDirectory, c.failure);
-    EXPECT_EQ(code_of([&] { files.directories.change_directory("d"); }), c.want);
-    EXPECT_EQ(support::current_directory(), start);
-  }
-}
-
-TEST_F(FilesTest, TypedCodePage437NameFindsItsUtf8Directory) {
-  const std::string start = support::current_directory();
-  std::filesystem::create_directory("m\xc3\xbasica");  // "música" in UTF-8
-  const std::string typed = "M\xa3SICA";                // as typed: code page 437, any case
-  fs.utf8 = false;
-  EXPECT_EQ(code_of([&] { files.directories.change_directory(typed); }), code::kPathNotFound);
-  EXPECT_EQ(support::current_directory(), start);
-  fs.utf8 = true;
-  files.directories.change_directory(typed);
-  EXPECT_EQ(support::current_directory(), start + "/m\xc3\xbasica");
 }
 
 // A second process holds a lock on the file while the test runs.
@@ -529,7 +415,7 @@ class LockHolder {
   bool locked_ = false;
 };
 
-TEST_F(FilesTest, LocksHeldByAnotherProcessRefuseTheOpening) {
+TEST_F(FileTableTest, LocksHeldByAnotherProcessRefuseTheOpening) {
   write_file("shared.dat", "x\r\n");
   const struct { int kind; bool use_flock; ErrorCode read, append; } kCases[] = {
       {F_WRLCK, false, 70, 70}, {F_RDLCK, false, 0, 70},

@@ -1,7 +1,9 @@
 // In-memory stand-ins for the host beneath base::Files, for the fuzz
-// targets: a file system of byte strings whose reads can be made short, no
-// processes, and a console link that records nothing. Fast enough to run a
-// million inputs a minute and with no state left between inputs.
+// targets and for unit tests that need no real disk: a file system of byte
+// strings whose reads can be made short, no processes, and a console link
+// that records nothing. Fast enough to run a million inputs a minute and
+// with no state left between inputs. Header only: the fuzz targets build
+// without the test libraries.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include "base/console_link.h"
 #include "base/system_ports.h"
 
-namespace fuzz {
+namespace support {
 
 class MemoryFileSystem final : public base::FileSystem {
  public:
@@ -53,7 +55,7 @@ class MemoryFileSystem final : public base::FileSystem {
     }
     return base::Failure::kNone;
   }
-  base::Failure open_read(const std::string& path, base::Handle& out) override { return open(path, out); }
+  base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override { return open(path, out); }
   base::Failure open_read_write(const std::string& path, base::Handle& out) override {
     return open(path, out);
   }
@@ -132,4 +134,4 @@ class QuietConsoleLink final : public base::ConsoleLink {
   void close_console() override {}
 };
 
-}  // namespace fuzz
+}  // namespace support

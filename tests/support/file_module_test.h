@@ -1,0 +1,26 @@
+// A test fixture: the file module (base::Files) over the real disk with
+// failures injected at the host seam, in a fresh current directory, its
+// console link recording.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "host/posix_processes.h"
+#include "support/faulty_file_system.h"
+#include "support/recording_console_link.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
+
+namespace support {
+
+class FileModuleTest : public testing::Test {
+ protected:
+  TempDir dir;
+  FaultyFileSystem fs;
+  host::PosixProcesses processes;
+  RecordingConsoleLink console;
+  base::Files files{fs, processes, console};
+};
+
+}  // namespace support
