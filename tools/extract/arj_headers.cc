@@ -8,9 +8,6 @@ namespace {
 
 constexpr unsigned char kId0 = 0x60, kId1 = 0xEA;
 constexpr std::size_t kMinFirstHeader = 30;  // the fixed fields of a basic header
-// A self-extracting archive carries its program first; the archive proper
-// starts within this many bytes.
-constexpr std::uint64_t kScanLimit = std::uint64_t{1} << 20;
 
 std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t u32(const unsigned char* p) {
@@ -75,30 +72,23 @@ bool parse_entry(const std::vector<unsigned char>& b, ArjEntry& e) {
   return true;
 }
 
+bool read_main(const ByteSource& src, std::uint64_t offset, Basic& basic) {
+  return read_basic(src, offset, basic) == Read::kHeader && basic.bytes[0] >= kMinFirstHeader &&
+         basic.bytes[6] == 2;
+}
+
 }  // namespace
 
-bool read_arj_headers(const ByteSource& src, std::vector<ArjEntry>& entries, std::string& error) {
-  entries.clear();
-  // Find the main header: the first id whose header checks out.
-  const std::uint64_t scan = std::min<std::uint64_t>(src.size(), kScanLimit);
-  std::vector<unsigned char> window(static_cast<std::size_t>(scan));
-  if (!window.empty() && !src.read_at(0, window.data(), window.size())) {
-    error = "cannot read the archive";
-    return false;
-  }
+bool arj_main_header_at(const ByteSource& src, std::uint64_t offset) {
   Basic basic;
-  std::uint64_t offset = 0;
-  bool found = false;
-  for (std::size_t i = 0; i + 1 < window.size(); ++i) {
-    if (window[i] != kId0 || window[i + 1] != kId1) continue;
-    if (read_basic(src, i, basic) == Read::kHeader && basic.bytes[0] >= kMinFirstHeader &&
-        basic.bytes[6] == 2) {
-      offset = i;
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  return read_main(src, offset, basic);
+}
+
+bool read_arj_headers(const ByteSource& src, std::uint64_t offset, std::vector<ArjEntry>& entries,
+                      std::string& error) {
+  entries.clear();
+  Basic basic;
+  if (!read_main(src, offset, basic)) {
     error = "not an ARJ archive";
     return false;
   }

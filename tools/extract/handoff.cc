@@ -95,6 +95,50 @@ std::string find_program(const std::string& program) {
   return {};
 }
 
+Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,
+                        int output_fd, const MemberCheck& check) {
+  const std::string path = find_program(program);
+  if (path.empty()) {
+    Outcome o = Outcome::failure(program + " is needed and is not on PATH");
+    o.missing_program = program;
+    return o;
+  }
+  MemberData data;
+  std::string error;
+  if (!prepare_data(check, data, error)) return Outcome::failure(error);
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
+  if (!run.started) return Outcome::failure("cannot start " + path);
+  if (data.total() == 0 && !run.exited_zero && check.size != std::uint64_t{0}) {
+    return Outcome::failure(program + " could not extract it");
+  }
+  error = verify(data, check);
+  if (!error.empty()) return Outcome::failure(program + " could not extract it: " + error);
+  return Outcome::success(data.kept());
+}
+
+std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8) {
+  bool ascii = true;
+  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  // -spd: no wildcards; -ir-!: an include pattern, not recursed into
+  // folders (a plain name would be taken for a list file after "@").
+  if (ascii) return {"-spd", "-ir-!" + name};
+  std::string pattern;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      pattern += name[i];
+      continue;
+    }
+    pattern += '?';
+    if (utf8) {
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return {"-ir-!" + pattern};
+}
+
 std::string unzip_literal(const std::string& name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -113,8 +157,8 @@ std::string unzip_literal(const std::string& name) {
   return out;
 }
 
-HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd) {
-  HandoffResult result;
+HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data) {
+  HandoffRun result;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
   std::vector<char*> args;
@@ -125,7 +169,8 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("UNZIP=") || entry.starts_with("UNZIPOPT=") ||
-        entry.starts_with("ARJ_SW=") || entry.starts_with("LC_ALL=")) {
+        entry.starts_with("ARJ_SW=") || entry.starts_with("LC_ALL=") || entry.starts_with("LC_CTYPE=") ||
+        entry.starts_with("LANG=")) {
       continue;
     }
     env.push_back(*e);
@@ -170,7 +215,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
     const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (!result.data.take(buf, static_cast<std::size_t>(n))) {
+    if (!data.take(buf, static_cast<std::size_t>(n))) {
       ::kill(pid, SIGKILL);
       killed = true;
       break;
@@ -182,7 +227,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
     watch.end_if_signalled(pid);
   }
   result.exited_zero = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && result.data.total() == 0) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && data.total() == 0) {
     result.started = false;
   }
   return result;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -336,26 +337,42 @@ TEST_F(Extractor, ArchivesNamedWithALeadingDashOrBlanksAreStillTheArchive) {
   }
 }
 
-TEST_F(Extractor, WritesAtMostOneMebibyteAndABombCostsLittle) {
+// A member is written only once all of it was checked: the first 1 MiB of
+// a bigger one; past the 16 MiB read limit, nothing (a bomb costs little).
+TEST_F(Extractor, WritesAtMostOneMebibyteAndNothingItCouldNotCheck) {
   std::string big(3 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
+  const std::string huge = big + big + big + big + big + big;  // 18 MiB
   support::make_archive(ArchiveKind::kArj, in_work("BIG.ARJ"), {{"FILE_ID.DIZ", big}});
   support::write_file(in_work("BIG.RAR"), archive_writers::rar5_archive({{"FILE_ID.DIZ", big}}));
+  support::write_file(in_work("HUGE.RAR"), archive_writers::rar4_archive({{"FILE_ID.DIZ", huge}}));
   support::write_file(in_work("BOMB.ZIP"),
                       archive_writers::zip_archive({archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
+  ZipMember lying = archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u);
+  lying.size = 1000;  // inflates past the read limit, whatever the header says
+  support::write_file(in_work("LYING.ZIP"), archive_writers::zip_archive({lying}));
   const struct {
     ArchiveKind kind;
     const char* name;
-    std::string want;
+    std::optional<std::string> want;  // nullopt: refused
   } kCases[] = {{ArchiveKind::kArj, "BIG.ARJ", big.substr(0, 1 << 20)},
                 {ArchiveKind::kRar5, "BIG.RAR", big.substr(0, 1 << 20)},
-                {ArchiveKind::kZip, "BOMB.ZIP", std::string(1 << 20, '\0')}};
+                {ArchiveKind::kRar4, "HUGE.RAR", std::nullopt},
+                {ArchiveKind::kZip, "BOMB.ZIP", std::nullopt},
+                {ArchiveKind::kZip, "LYING.ZIP", std::nullopt}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto r = extract(c.kind, c.name);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == c.want);
+    if (c.want) {
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == *c.want);
+    } else {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(line_count(r.err), 1) << r.err;
+      EXPECT_FALSE(support::exists(in_work("file_id.diz")));
+    }
+    ::unlink(in_work("file_id.diz").c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "member_match.h"
 #include "output_file.h"
 #include "request.h"
+#include "stale_files.h"
 #include "support/tool_run.h"
 
 namespace extract {
