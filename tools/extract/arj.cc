@@ -41,14 +41,16 @@ Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, cons
   // taken for a wildcard; "/dev/fd/4." is the archive we parsed (the final
   // dot keeps arj from adding ".arj"); -jw sends the member to our pipe on
   // descriptor 3; -+ ignores ARJ_SW, -y and -i answer and show nothing.
+  const ArchiveView view(fd, offset, source.size());
+  if (!view.ok()) return Outcome::failure("cannot read the archive");
   Outcome by_arj = extract_through("arj", {"e", "-+", "-y", "-i", "-jw/dev/fd/3", "/dev/fd/4.", "-#",
                                            std::to_string(entry.number)},
-                                   fd, 3, check);
+                                   view.fd(), 3, check);
   if (by_arj.ok) return by_arj;
   std::vector<std::string> args{"e", "-so", "-tarj", "-bso0", "-bse0", "-bsp0", "-y"};
   for (auto& a : seven_zip_selection(entry.name, false)) args.push_back(std::move(a));
   args.insert(args.end(), {"--", "/dev/fd/4"});
-  Outcome by_7zz = extract_through("7zz", args, fd, 1, check);
+  Outcome by_7zz = extract_through("7zz", args, view.fd(), 1, check);
   if (by_7zz.ok) return by_7zz;
   if (!by_arj.missing_program.empty() && !by_7zz.missing_program.empty()) {
     by_arj.error = "ARJ archives need arj or 7zz, and neither is on PATH";

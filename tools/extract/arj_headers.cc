@@ -20,7 +20,7 @@ std::uint32_t crc_of(const unsigned char* p, std::size_t n) {
 }
 
 // One basic header at `offset`: id, size, the header bytes and their CRC.
-enum class Read { kHeader, kEnd, kBad };
+enum class Read { kHeader, kEnd, kBad, kTruncated };
 
 struct Basic {
   std::vector<unsigned char> bytes;
@@ -34,7 +34,7 @@ Read read_basic(const ByteSource& src, std::uint64_t offset, Basic& out) {
   if (size == 0) return Read::kEnd;
   if (size > kArjMaxBasicHeader || size < kMinFirstHeader) return Read::kBad;
   out.bytes.resize(size + 4);
-  if (!src.read_at(offset + 4, out.bytes.data(), size + 4)) return Read::kBad;
+  if (!src.read_at(offset + 4, out.bytes.data(), size + 4)) return Read::kTruncated;
   if (crc_of(out.bytes.data(), size) != u32(out.bytes.data() + size)) return Read::kBad;
   out.bytes.resize(size);
   out.next = offset + 4 + size + 4;
@@ -102,8 +102,8 @@ bool read_arj_headers(const ByteSource& src, std::uint64_t offset, std::vector<A
     const Read r = read_basic(src, offset, basic);
     if (r == Read::kEnd) return true;
     ArjEntry e;
-    if (r == Read::kBad || !parse_entry(basic.bytes, e)) {
-      error = offset + 4 > src.size() ? "archive truncated" : "damaged file header";
+    if (r != Read::kHeader || !parse_entry(basic.bytes, e)) {
+      error = r == Read::kTruncated || offset + 4 > src.size() ? "archive truncated" : "damaged file header";
       return false;
     }
     offset = basic.next;

@@ -1,5 +1,6 @@
 #include "handoff.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <iterator>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +96,28 @@ std::string find_program(const std::string& program) {
     return candidate;
   }
   return {};
+}
+
+ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd) {
+  if (offset == 0) return;
+  fd_ = -1;
+  copy_ = ::memfd_create("archive", MFD_CLOEXEC);
+  if (copy_ < 0) return;
+  auto from = static_cast<off_t>(offset);
+  for (std::uint64_t left = size - offset; left > 0;) {
+    const ssize_t n = ::sendfile(copy_, fd, &from, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(copy_);
+      copy_ = -1;
+      return;
+    }
+    left -= static_cast<std::uint64_t>(n);
+  }
+}
+
+ArchiveView::~ArchiveView() {
+  if (copy_ >= 0) ::close(copy_);
 }
 
 Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,

@@ -8,6 +8,7 @@
 // taken only when our own reading of the headers says it is the member.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ struct HandoffRun {
 // `data`; its other output goes to /dev/null. Past kReadCap the program is
 // killed.
 HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data);
+
+// The archive as a packaged reader is to see it: the file itself when the
+// archive starts at its first byte, else a copy of the bytes from where it
+// starts, so that a reader looking for the archive in a self-extractor can
+// never take one that its program holds for it.
+class ArchiveView {
+ public:
+  ArchiveView(int fd, std::uint64_t offset, std::uint64_t size);
+  ~ArchiveView();
+  ArchiveView(const ArchiveView&) = delete;
+  ArchiveView& operator=(const ArchiveView&) = delete;
+  int fd() const { return copy_ >= 0 ? copy_ : fd_; }
+  bool ok() const { return fd() >= 0; }
+
+ private:
+  int fd_;
+  int copy_ = -1;
+};
 
 // Finds `program`, runs it with `args` and the archive as descriptor 4, and
 // gives its output as the member's bytes when they pass `check`. The exit

@@ -87,9 +87,11 @@ Outcome through_libarchive(int fd, const ByteSource& src, std::uint64_t offset, 
 
 // unar picks a member by its place among the file headers, as lsar counts
 // them; whatever it writes is checked, so a miscount can only fail.
-Outcome through_unar(int fd, const RarEntry& e) {
+Outcome through_unar(int fd, const ByteSource& src, std::uint64_t offset, const RarEntry& e) {
+  const ArchiveView view(fd, offset, src.size());
+  if (!view.ok()) return Outcome::failure("cannot read the archive");
   return extract_through("unar", {"-o", "-", "-no-recursion", "-indexes", "/dev/fd/4", std::to_string(e.index)},
-                         fd, 1, check_of(e));
+                         view.fd(), 1, check_of(e));
 }
 
 // The member whose data a file reference repeats: an earlier member stored
@@ -154,7 +156,7 @@ Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const s
     if (o.ok) return o;
     first_failure = o.error;
   }
-  Outcome o = through_unar(fd, *e);
+  Outcome o = through_unar(fd, src, offset, *e);
   if (o.ok) return o;
   if (!o.missing_program.empty() && !first_failure.empty()) return Outcome::failure(first_failure);
   if (!o.missing_program.empty()) {

@@ -16,6 +16,8 @@ constexpr char kRar4[] = "Rar!\x1a\x07\x00";
 constexpr char kRar5[] = "Rar!\x1a\x07\x01\x00";
 constexpr std::size_t kRar4SigSize = 7, kRar5SigSize = 8;
 
+unsigned le16(const unsigned char* p) { return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8); }
+
 std::uint32_t crc_of(const unsigned char* p, std::size_t n) {
   return static_cast<std::uint32_t>(crc32(0L, p, static_cast<uInt>(n)));
 }
@@ -102,7 +104,7 @@ constexpr std::size_t kFileFixed = 32;
 
 bool rar4_crc_ok(const std::string& block, std::size_t covered) {
   const auto* b = reinterpret_cast<const unsigned char*>(block.data());
-  const unsigned want = b[0] | (b[1] << 8);
+  const unsigned want = le16(b);
   return (crc_of(b + 2, covered - 2) & 0xFFFF) == want;
 }
 
@@ -166,8 +168,8 @@ bool walk_rar4(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
       return false;
     }
     const unsigned type = h[2];
-    const unsigned flags = h[3] | (h[4] << 8);
-    const std::size_t head_size = h[5] | (h[6] << 8);
+    const unsigned flags = le16(h + 3);
+    const std::size_t head_size = le16(h + 5);
     if (head_size < 7 || head_size > src.size() - offset) {
       arc.error = head_size < 7 ? "damaged header" : "archive truncated";
       return false;
@@ -204,7 +206,13 @@ bool walk_rar4(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
         arc.error = "its headers are encrypted";
         return false;
       }
-    } else if (type == kFile) {
+    }
+    // A member whose data runs past the end is not kept: the archive was cut.
+    if (add > src.size() - offset - head_size) {
+      arc.error = "archive truncated";
+      return false;
+    }
+    if (type == kFile) {
       RarEntry e;
       e.index = index++;
       if (!parse_rar4_file(block, flags, arc, e)) {
@@ -213,10 +221,6 @@ bool walk_rar4(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
       }
       e.data_offset = offset + head_size;
       arc.entries.push_back(std::move(e));
-    }
-    if (add > src.size() - offset - head_size) {
-      arc.error = "archive truncated";
-      return false;
     }
     offset += head_size + add;
   }
@@ -362,7 +366,12 @@ bool walk_rar5(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
       const std::uint64_t arc_flags = f.vint();
       arc.volume = (arc_flags & (kArcVolume | kArcVolumeNumber)) != 0;
       arc.solid = (arc_flags & kArcSolid) != 0;
-    } else if (type == kHeadFile) {
+    }
+    if (data_size > src.size() - b.data_offset) {
+      arc.error = "archive truncated";
+      return false;
+    }
+    if (type == kHeadFile) {
       RarEntry e;
       e.index = index++;
       if (!parse_rar5_file(b, flags, extra_size, data_size, f, e)) {
@@ -370,10 +379,6 @@ bool walk_rar5(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
         return false;
       }
       arc.entries.push_back(std::move(e));
-    }
-    if (data_size > src.size() - b.data_offset) {
-      arc.error = "archive truncated";
-      return false;
     }
     offset = b.data_offset + data_size;
   }
@@ -398,11 +403,11 @@ int rar_signature_at(const ByteSource& src, std::uint64_t offset) {
     unsigned char h[7];
     const std::uint64_t at = offset + kRar4SigSize;
     if (!src.read_at(at, h, 7) || h[2] != kMain) return 0;
-    const std::size_t head_size = h[5] | (h[6] << 8);
+    const std::size_t head_size = le16(h + 5);
     if (head_size < 13 || head_size > src.size() - at) return 0;
     std::string block(head_size, '\0');
     if (!src.read_at(at, block.data(), head_size)) return 0;
-    return rar4_main_crc_ok(block, h[3] | (h[4] << 8)) ? 4 : 0;
+    return rar4_main_crc_ok(block, le16(h + 3)) ? 4 : 0;
   }
   return 0;
 }
