@@ -10,15 +10,7 @@ namespace archive_writers {
 
 namespace {
 
-// RAR 5 variable-length integer: 7 bits a byte, low bits first, high bit = more.
-void vint(std::string& s, std::uint64_t v) {
-  do {
-    char b = static_cast<char>(v & 0x7F);
-    v >>= 7;
-    if (v != 0) b = static_cast<char>(b | 0x80);
-    s += b;
-  } while (v != 0);
-}
+void vint(std::string& s, std::uint64_t v) { put_vint(s, v); }
 
 constexpr std::uint32_t kDosTime = (40u << 25) | (1u << 21) | (1u << 16);  // 2020-01-01
 constexpr std::uint32_t kUnixFile = 0100644, kUnixFolder = 040755, kUnixLink = 0120777;

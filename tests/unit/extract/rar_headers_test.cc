@@ -96,10 +96,16 @@ TEST(RarHeaders, CutOrLyingHeadersStopTheWalk) {
     SCOPED_TRACE(five ? "rar5" : "rar4");
     const std::vector<RarMember> members = {{"A", std::string(100, 'a')}, {"B", "b"}};
     const std::string bytes = five ? archive_writers::rar5_archive(members) : archive_writers::rar4_archive(members);
+    // Cut in the second header: the first member is whole. Cut in the first
+    // member's data: it is no member at all.
+    for (const auto& [cut, kept] : {std::pair{std::size_t{12}, std::size_t{1}}, std::pair{std::size_t{60}, std::size_t{0}}}) {
+      SCOPED_TRACE(cut);
+      RarArchive arc;
+      EXPECT_FALSE(read_rar_headers(StringSource(bytes.substr(0, bytes.size() - cut)), 0, arc));
+      EXPECT_EQ(arc.entries.size(), kept);
+      EXPECT_EQ(arc.error, "archive truncated");
+    }
     RarArchive arc;
-    EXPECT_FALSE(read_rar_headers(StringSource(bytes.substr(0, bytes.size() - 40)), 0, arc));
-    EXPECT_EQ(arc.entries.size(), 1u);
-    EXPECT_FALSE(arc.error.empty());
     EXPECT_FALSE(read_rar_headers(StringSource("not a rar archive"), 0, arc));
   }
   // A RAR 4 file header whose packed size runs past the end, and one whose
