@@ -3,7 +3,9 @@
 #include <blake2.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace extract {
 
@@ -18,7 +20,19 @@ struct Library {
 // Loaded once and kept for the life of the process.
 const Library* library() {
   static const Library* loaded = [] () -> const Library* {
+    // libb2 hashes the eight lanes of BLAKE2sp on OpenMP threads: starting
+    // them costs some ten times the hashing of a description. OpenMP reads
+    // its limits once, as it is loaded; the sysop's own setting comes back
+    // after, for the programs started later.
+    const char* before = std::getenv("OMP_THREAD_LIMIT");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("OMP_THREAD_LIMIT", "1", 1);
     void* handle = ::dlopen("libb2.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (before != nullptr) {
+      ::setenv("OMP_THREAD_LIMIT", saved.c_str(), 1);
+    } else {
+      ::unsetenv("OMP_THREAD_LIMIT");
+    }
     if (handle == nullptr) return nullptr;
     static Library lib;
     lib.init = reinterpret_cast<decltype(lib.init)>(::dlsym(handle, "blake2sp_init"));

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 namespace extract {
 
 namespace {
+
+constexpr rlim_t kHandoffCpuSeconds = 60;
 
 // An end signal that arrives while a hand-off runs. The packaged program sits
 // in a session of its own, out of reach of a signal sent to our process
@@ -204,6 +207,13 @@ HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int
   static char c_locale[] = "LC_ALL=C";
   env.push_back(c_locale);
   env.push_back(nullptr);
+  // A packaged reader that spins on a hostile archive must not hang the run:
+  // it gets a minute of processor time, far more than a description takes
+  // even at the end of a large solid archive, and is killed past it.
+  struct rlimit cpu;
+  const bool bound_cpu = ::getrlimit(RLIMIT_CPU, &cpu) == 0;
+  cpu.rlim_cur = std::min<rlim_t>(cpu.rlim_cur, kHandoffCpuSeconds);
+  cpu.rlim_max = std::min<rlim_t>(cpu.rlim_max, kHandoffCpuSeconds + 5);
   EndSignalWatch watch;
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -214,6 +224,7 @@ HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int
   if (pid == 0) {
     // Child: only async-signal-safe calls from here to exec.
     ::setsid();  // no controlling terminal: nothing can be asked through /dev/tty
+    if (bound_cpu) ::setrlimit(RLIMIT_CPU, &cpu);
     const int out = ::fcntl(pipe_fds[1], F_DUPFD, 10);
     const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
     const int null = ::open("/dev/null", O_RDWR);

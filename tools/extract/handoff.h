@@ -5,7 +5,9 @@
 // would find this very program); it runs in a session of its own with
 // standard input from /dev/null, so it can never ask anything; what it writes
 // on its output channel is captured, never written to disk by it, and is
-// taken only when our own reading of the headers says it is the member.
+// taken only when our own reading of the headers says it is the member. It
+// may use a minute of processor time, so that one spinning on a hostile
+// archive cannot hang the run.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,7 @@ std::string refusal(extract::Tool tool, extract::ArchiveFormat found) {
   const std::string own = tool == extract::Tool::kPkunzip ? "a zip archive"
                           : tool == extract::Tool::kUnrar ? "a RAR archive"
                                                           : "an ARJ archive";
-  if (found == extract::ArchiveFormat::kRar14) return "a RAR 1.4 archive, a format no reader here decodes";
+  if (found == extract::ArchiveFormat::kRar14) return "a RAR 1.4 archive, a format not read here";
   if (found == extract::ArchiveFormat::kUnknown) return "not " + own;
   return "not " + own + ": it is " + std::string(extract::format_name(found));
 }

@@ -15,10 +15,11 @@ namespace extract {
 
 namespace {
 
-// Directory bytes per probe at which reading the whole directory costs
-// about as much as looking up each spelling of the name (measured on ext4:
-// about 0.3 us an entry read, 0.75 us a lookup, some 24 bytes an entry).
-constexpr off_t kBytesPerProbe = 48;
+// Directory bytes per spelling at which reading the whole directory costs
+// about as much as looking up each spelling of the name (measured on ext4
+// with 8.3 names: about 0.3 us an entry read, 0.7 us a lookup, 37 bytes of
+// directory an entry): some 1,100 entries for "file_id.diz".
+constexpr off_t kBytesPerProbe = 80;
 constexpr int kMaxProbedLetters = 16;
 
 bool remove_one(const std::string& found, const std::string& name, std::string& error) {

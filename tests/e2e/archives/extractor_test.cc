@@ -373,26 +373,33 @@ TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
   EXPECT_EQ(work_files(), std::vector<std::string>{"T.ARJ"});
 }
 
+// The soft limit `name` ("Max core file size") of a running process.
+std::string soft_limit(pid_t pid, const std::string& name) {
+  std::istringstream limits(support::read_file("/proc/" + std::to_string(pid) + "/limits"));
+  std::string line;
+  while (std::getline(limits, line) && !line.starts_with(name)) {
+  }
+  std::istringstream fields(line.substr(std::min(line.size(), name.size())));
+  std::string soft;
+  fields >> soft;
+  return soft;
+}
+
 // A crash (here an end signal that dumps core, arriving during a hand-off)
 // leaves no core file in the archive directory, whatever limit the sysop's
-// shell set: the extractor and the program it started have none.
-TEST_F(Extractor, NoCoreFileIsEverLeftInTheArchiveDirectory) {
+// shell set: the extractor and the program it started have none. And a
+// packaged reader spinning on a hostile archive cannot hang the run: it
+// runs with a minute of processor time.
+TEST_F(Extractor, NoCoreFileIsEverLeftAndAHandOffCannotSpinForever) {
   const std::string bin = stand_in("arj", "exec /bin/sleep 600");
   support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
   const pid_t pid = start({"arj", "e", "T.ARJ", "file_id.diz"}, bin, true);
   ASSERT_GT(pid, 0);
   const pid_t child = child_named(pid, "sleep");
   ASSERT_NE(child, 0) << "the stand-in arj never started";
-  for (const pid_t p : {pid, child}) {
-    std::istringstream limits(support::read_file("/proc/" + std::to_string(p) + "/limits"));
-    std::string line;
-    while (std::getline(limits, line) && !line.starts_with("Max core file size")) {
-    }
-    std::istringstream fields(line.substr(std::string("Max core file size").size()));
-    std::string soft;
-    fields >> soft;
-    EXPECT_EQ(soft, "0") << (p == pid ? "the extractor: " : "its hand-off: ") << line;
-  }
+  EXPECT_EQ(soft_limit(pid, "Max core file size"), "0") << "the extractor";
+  EXPECT_EQ(soft_limit(child, "Max core file size"), "0") << "its hand-off";
+  EXPECT_EQ(soft_limit(child, "Max cpu time"), "60") << "its hand-off";
   ASSERT_EQ(::kill(pid, SIGQUIT), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
