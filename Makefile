@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install fuzz bench clean
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean
 
 all: build
 
@@ -27,16 +27,25 @@ test: build build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+# Rotulix clears the screen before it asks, so the hint is said again after
+# the run, with where the listing went.
 run: build
-	@echo "At the prompt, type the demo directory: $(CURDIR)/build/demo"
-	./build/rotulix
+	@echo "Rotulix asks for the archive directory: type build/demo and press Enter."
+	@./build/rotulix; status=$$?; \
+	  echo "The demo's listing: build/demo/listabbs.txt (iconv -f CP437 build/demo/listabbs.txt shows it)."; \
+	  exit $$status
 
 install: build
 	cmake --install build --prefix $(PREFIX)
 
+uninstall:
+	cmake -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
+
 # libFuzzer targets under clang with ASan and UBSan; FUZZ_SECONDS per target.
+# Only this target needs clang and its runtimes.
 FUZZ_SECONDS ?= 600
-fuzz: setup
+fuzz:
+	@sh scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh scripts/fuzz.sh
 
 # Benchmarks, run by hand, never part of make test: see bench/README.md.

@@ -10,7 +10,7 @@
 #
 # Each layer exposes its headers through an include root of its own,
 # build/include/<layer>/<layer> -> src/<layer>, so that a layer finds only
-# the headers of the layers it links: "host/terminal.h" in a file of base/
+# the headers of the layers it links: "host/posix_processes.h" in a file of base/
 # or listing/ does not compile.
 
 set(ROTULIX_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/include)

@@ -65,8 +65,8 @@ endif()
 foreach(_target ${ROTULIX_FUZZ_TARGETS})
   file(STRINGS ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc _uses_fdp REGEX "FuzzedDataProvider.h")
   if(_uses_fdp AND NOT _rotulix_fdp_candidates)
-    message(WARNING "fuzz/${_target}_fuzz.cc is not replayed: no FuzzedDataProvider.h (clang's runtime package)")
-    continue()
+    message(FATAL_ERROR "fuzz/${_target}_fuzz.cc cannot be replayed: no FuzzedDataProvider.h "
+                        "(Debian's libclang-rt-dev, in scripts/packages.txt)")
   endif()
   add_executable(${_target}_replay ${PROJECT_SOURCE_DIR}/fuzz/${_target}_fuzz.cc ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc)
   rotulix_fuzz_target_setup(${_target}_replay ${_target})
@@ -86,14 +86,18 @@ add_test(NAME layers.check_refuses_includes_against_the_arrows
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh
                  ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
 set_tests_properties(layers.check_refuses_includes_against_the_arrows PROPERTIES
-  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/terminal.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix_processes.h\""
+  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/posix_processes.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix_processes.h\""
   FAIL_REGULAR_EXPRESSION "allowed.cc")
 # The build itself refuses it: a file of base/ that includes a header of
-# host/ does not compile against base's include root.
+# host/ does not compile against base's include root. The header the
+# fixture names must exist, or the test would pass for the wrong reason.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/host/posix_processes.h)
+  message(FATAL_ERROR "tests/fixtures/layers_violation must include a header that host/ has")
+endif()
 add_library(layers_fixture_base_includes_host STATIC EXCLUDE_FROM_ALL
   ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation/base/reaches_host.cc)
 target_link_libraries(layers_fixture_base_includes_host PRIVATE rotulix_base)
 add_test(NAME layers.build_refuses_a_host_header_in_base
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_base_includes_host)
 set_tests_properties(layers.build_refuses_a_host_header_in_base PROPERTIES
-  PASS_REGULAR_EXPRESSION "host/terminal.h: No such file or directory")
+  PASS_REGULAR_EXPRESSION "host/posix_processes.h: No such file or directory")

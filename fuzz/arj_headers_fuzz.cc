@@ -6,8 +6,8 @@
 // The CRCs would stop a fuzzer at the first header, so an input is read as
 // a recipe: pieces of an archive (basic headers and extended headers framed
 // with their true CRC, raw bytes, end markers) after a sound main header. An
-// input beginning with 'R' is taken raw instead, to reach the search for the
-// main header.
+// input beginning with 'R' is taken raw instead, and read from where the
+// search for an archive's start finds one (past a self-extractor's program).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
+#include "archive_format.h"
+#include "archive_writers/little_endian.h"
 #include "arj_headers.h"
 #include "byte_source.h"
 
@@ -27,18 +27,9 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t crc_of(const std::string& s) {
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
+using archive_writers::crc_of;
+using archive_writers::put16;
+using archive_writers::put32;
 
 // A main header: id, size, 30 fixed bytes (file type 2), an empty name and
 // comment, its CRC, and no extended header.
@@ -93,7 +84,8 @@ std::string archive_from_recipe(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes;
-  if (size > 0 && data[0] == 'R') {
+  const bool raw = size > 0 && data[0] == 'R';
+  if (raw) {
     bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   } else {
     FuzzedDataProvider in(data, size);
@@ -101,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const extract::StringSource source(bytes);
+  const std::uint64_t start = raw ? extract::find_archive_start(source).offset : 0;
   std::vector<extract::ArjEntry> entries;
   std::string error;
-  const bool ok = extract::read_arj_headers(source, entries, error);
+  const bool ok = extract::read_arj_headers(source, start, entries, error);
   check(ok || !error.empty());
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -33,6 +33,7 @@ class StrictDisplay final : public base::Display {
   StrictDisplay(int w, int h, CursorPos start, FuzzedDataProvider& in) : w_(w), h_(h), start_(start), in_(in) {}
 
   base::DisplayGeometry open() override { return {w_, h_, start_}; }
+  std::optional<base::DisplayGeometry> resized() override { return std::nullopt; }
   void put(int row, int col, std::string_view bytes) override {
     check(row >= 1 && row <= h_ - 1);
     check(col >= 1 && col + static_cast<long>(bytes.size()) - 1 <= w_);
@@ -43,6 +44,7 @@ class StrictDisplay final : public base::Display {
     check(at.row >= 1 && at.row <= h_ && at.col >= 1 && at.col <= w_);
   }
   void flush() override {}
+  void set_title(std::string_view) override {}
   void release(CursorPos at) override { show_cursor(at, base::CursorShape::kUnderline); }
   // Where a terminal says the cursor stands: anything its report can hold.
   std::optional<CursorPos> reclaim() override {

@@ -1,5 +1,5 @@
 // The key decoder over arbitrary terminal bytes, with timeouts falling
-// anywhere between them, on a UTF-8 terminal and on a byte terminal. No byte
+// anywhere between them, on a UTF-8 terminal and on a code page 437 one. No byte
 // may give more than two keys (the Esc it cuts short, and itself); a
 // character key is never a control byte; a timeout always settles what is
 // pending; and after a timeout the decoder must read plain keys again: an
@@ -56,7 +56,8 @@ void check_recovered(host::KeyDecoder& d, bool utf8, unsigned char probe) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const bool utf8 = in.ConsumeBool();
-  host::KeyDecoder decoder(utf8);
+  const host::TerminalCharset charset(utf8 ? "UTF-8" : "IBM437");
+  host::KeyDecoder decoder(charset);
   std::vector<Key> keys;
   while (in.remaining_bytes() > 0) {
     const std::uint8_t byte = in.ConsumeIntegral<std::uint8_t>();

@@ -142,6 +142,7 @@ void check_key(const Key& key, const std::string& before, std::size_t p, bool in
       check(now == before && e.position() == p && e.beeped() && e.insert_mode() == insert);
       break;
     case KeyKind::kNone:
+    case KeyKind::kResize:
     case KeyKind::kEndOfInput:
       check(now == before && e.position() == p && !e.beeped() && e.insert_mode() == insert);
       break;

@@ -2,7 +2,7 @@
 // outside input from the fuzzer: the replies on standard input, the list
 // file the list command leaves, and the description each extractor leaves
 // (or none). Whatever they hold, the run must end in one of its own ways
-// with exit status 0, close every file it opened, leave no "file_id.diz"
+// with one of its exit statuses, close every file it opened, leave no "file_id.diz"
 // unless the run ended inside the reader, and write no more listing than
 // one line per archive the list names, each within its limits.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,6 +15,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_end.h"
 #include "listing/program.h"
 #include "support/memory_host.h"
 
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end = listing::run_program(console, files, {});
     check(fs.open_handles() == 0);
   }
-  check(end.status == 0 && end.signal == 0);
+  check((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
+         end.status == base::kExitInterrupted) &&
+        end.signal == 0);
   // At most one line per extractor run: the name (a line of at most 3,000
   // bytes here), a blank and a description of at most 1,001 characters,
   // or the 16 bytes of " Sin descripción", and CR LF.

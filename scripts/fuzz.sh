@@ -12,7 +12,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-600}
-targets="line_reader description run reply console_reply key_decoder arj_headers rar_headers"
+targets="line_reader description run reply console_reply key_decoder arj_headers rar_headers zip_headers"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DROTULIX_FUZZ=ON -DROTULIX_TESTS=OFF >/dev/null

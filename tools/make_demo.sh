@@ -17,8 +17,8 @@ export TZ=UTC
 box_top='\311\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\273'
 box_end='\310\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\274'
 
-printf "$box_top\r\n\272   Galaxia 2000    \272\r\n\272 Juego de naves   \272\r\n$box_end\r\nMatamarcianos para dos jugadores.\r\nRequiere VGA.\r\n" >"$work/galaxia.diz"
-printf '\332\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\277\r\n\263 Utilidades BBS \263\r\n\300\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\331\r\nCompresor, lector de mensajes y\r\nm\240s herramientas para el sysop.\r\n' >"$work/utiles.diz"
+printf "$box_top\r\n\272    Galaxia 2000    \272\r\n\272   Juego de naves   \272\r\n$box_end\r\nMatamarcianos para dos jugadores.\r\nRequiere VGA.\r\n" >"$work/galaxia.diz"
+printf '\332\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\277\r\n\263 Utilidades BBS \263\r\n\300\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\304\331\r\nCompresor, lector de mensajes y\r\nm\240s herramientas para el sysop.\r\n' >"$work/utiles.diz"
 printf '\260\261\262 M\243sica MOD \262\261\260\r\nCanciones de la demoscene espa\244ola,\r\nselecci\242n de 1994.\r\n' >"$work/musica.diz"
 printf '\337\337\337\337\337\337\337\337\337\337\r\n  Textos y poes\241a\r\n\334\334\334\334\334\334\334\334\334\334\r\nRevista electr\242nica n\243mero 7.\r\n' >"$work/textos.diz"
 printf '\311\315\315\315\273 Ca\244\242n & Cia \311\315\315\315\273\r\nEl juego del a\244o, edici\242n especial.\r\n' >"$work/canon.diz"

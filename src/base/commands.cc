@@ -61,6 +61,7 @@ void Commands::run_command(std::string_view line) {
   }
   console_.reclaim_console();
   if (end.end_signal != 0) throw EndSignal{end.end_signal};
+  if (end.interrupted) throw CommandInterrupted{};
   if (end.start_failure == Failure::kNotEnoughMemory) raise_error(code::kOutOfMemory);
   if (end.start_failure != Failure::kNone) raise_error(code::kIllegalFunctionCall);
 }

@@ -17,7 +17,10 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kCrLf = "\r\n";
-// The short pause of the key prompt before keys typed ahead are dropped.
+// The most of an archive name that the window title shows.
+constexpr std::size_t kTitleNameBytes = 200;
+// The short pause of the key prompt, after its text, before keys typed
+// ahead are dropped.
 constexpr std::chrono::milliseconds kKeyPromptPause{250};
 
 // A sign position (blank or minus), the digits, one blank.
@@ -43,6 +46,7 @@ void Console::open_console() {
 }
 
 void Console::clear_screen() {
+  screen_.follow_resize();
   screen_.clear();
   screen_.flush();
 }
@@ -77,17 +81,20 @@ void Console::line_advance() {
 
 // Each operation reaches the display as one update.
 void Console::show_text(std::string_view text) {
+  screen_.follow_resize();
   write_text(text, true);
   screen_.flush();
 }
 
 void Console::show_line(std::string_view text) {
+  screen_.follow_resize();
   write_text(text, true);
   line_advance();
   screen_.flush();
 }
 
 void Console::show_number_line(std::int16_t n) {
+  screen_.follow_resize();
   write_text(number_field(n), true);
   line_advance();
   screen_.flush();
@@ -98,12 +105,22 @@ void Console::beep() {
   streams_.write_output("\x07");
 }
 
+void Console::show_progress(std::string_view archive_name) {
+  ++archives_done_;
+  if (!output_console_ || !screen_.has_display()) return;
+  std::string title = "Rotulix - hechos: " + std::to_string(archives_done_) + " - ";
+  title += archive_name.substr(0, kTitleNameBytes);
+  screen_.set_title(title);
+  screen_.flush();
+}
+
 void Console::write_prompt(std::string_view prompt) { write_text(prompt, false); }
 
 std::string Console::ask_reply(std::string_view prompt) {
   for (;;) {
+    screen_.follow_resize();
     write_prompt(prompt);
-    const std::string line = read_reply_line();
+    const std::string line = read_reply_line(output_redirected() ? std::string_view{} : prompt);
     std::optional<std::string> value;
     ErrorCode failure = 0;
     try {
@@ -140,12 +157,44 @@ Key Console::next_key() {
   return key_of_input_byte(static_cast<unsigned char>(byte));
 }
 
+// The cell `offset` cells after (or before) `from` on a grid of `width`
+// columns, rows counted on past the grid's edges.
+CursorPos Console::offset_position(CursorPos from, long offset, int width) {
+  const long w = width;
+  const long linear = (from.row - 1L) * w + (from.col - 1L) + offset;
+  const long row = floor_div(linear, w);
+  return CursorPos{static_cast<int>(row + 1), static_cast<int>(linear - row * w + 1)};
+}
+
 CursorPos Console::echo_position(const Echo& echo, std::size_t index) const {
-  const long width = screen_.width();
-  const long linear = (echo.start.row - 1L) * width + (echo.start.col - 1L) +
-                      static_cast<long>(index);
-  const long row = floor_div(linear, width);
-  return CursorPos{static_cast<int>(row + 1), static_cast<int>(linear - row * width + 1)};
+  return offset_position(echo.start, static_cast<long>(index), screen_.width());
+}
+
+void Console::redraw_after_resize(Echo& echo, const ReplyEditor& editor) {
+  // Where the prompt began, in the old width, and how many rows it and the
+  // reply covered then.
+  const int old_width = echo.width;
+  const long prompt_length = static_cast<long>(echo.prompt.size());
+  const CursorPos old_origin = offset_position(echo.start, -prompt_length, old_width);
+  const long old_cells = prompt_length + static_cast<long>(echo.drawn);
+  const int old_rows = static_cast<int>(floor_div(old_origin.col - 1L + std::max(old_cells, 1L) - 1, old_width)) + 1;
+  // The prompt begins again in its column, on the row that keeps the
+  // cursor's distance from it: the screen model's cursor is where the
+  // display says the visible cursor stands, or the old one kept.
+  const int width = screen_.width();
+  const int text_rows = screen_.height() - 1;
+  const int edit_rows = echo_position(echo, editor.position()).row - old_origin.row;
+  CursorPos origin{screen_.cursor().row - edit_rows, std::min(old_origin.col, width)};
+  origin.row = std::clamp(origin.row, 1, text_rows);
+  // The rows the old drawing covered are blanked, the text area's alone.
+  const long rows_left = text_rows - origin.row + 1;
+  const long blank_cells = std::min<long>(old_rows, rows_left) * width - (origin.col - 1);
+  Echo whole{origin, static_cast<std::size_t>(std::max(0L, blank_cells)), {}, width};
+  const std::string text = std::string(echo.prompt) + editor.buffer();
+  draw_echo(whole, text, echo.prompt.size() + editor.position(), editor.insert_mode());
+  echo.start = offset_position(whole.start, prompt_length, width);
+  echo.drawn = editor.buffer().size();
+  echo.width = width;
 }
 
 CursorPos Console::echo_end(const Echo& echo, std::size_t length) const {
@@ -180,15 +229,16 @@ void Console::draw_echo(Echo& echo, const std::string& line, std::size_t positio
     }
   }
   echo.drawn = line.size();
+  echo.width = screen_.width();
   const CursorPos cursor =
       position < line.size() ? echo_position(echo, position) : echo_end(echo, line.size());
   screen_.show_cursor_at(cursor, insert ? CursorShape::kBlock : CursorShape::kUnderline);
   screen_.flush();
 }
 
-std::string Console::read_reply_line() {
+std::string Console::read_reply_line(std::string_view prompt) {
   ReplyEditor editor;
-  Echo echo{screen_.cursor(), 0};
+  Echo echo{screen_.cursor(), 0, prompt, screen_.width()};
   const bool shown = echo_shown();
   if (shown) draw_echo(echo, editor.buffer(), 0, false);
   // The cursor goes to the end of the typed line before whatever follows.
@@ -207,6 +257,10 @@ std::string Console::read_reply_line() {
       to_end();
       screen_.flush();
       raise_error(code::kInputPastEndOfFile);
+    }
+    if (key.kind == KeyKind::kResize) {
+      if (screen_.follow_resize() && shown) redraw_after_resize(echo, editor);
+      continue;
     }
     const ReplyEditor::Outcome outcome = editor.feed(key);
     if (editor.beeped()) beep();
@@ -242,6 +296,7 @@ void Console::release_console() {
 void Console::reclaim_console() { screen_.reclaim(); }
 
 void Console::write_report(std::string_view bytes) {
+  screen_.follow_resize();
   if (output_redirected()) {
     streams_.write_output(bytes);
     for (const char c : bytes) {
@@ -268,13 +323,15 @@ void Console::write_report(std::string_view bytes) {
 void Console::key_prompt() {
   if (!input_console_ || !output_console_ || keyboard_ == nullptr) return;
   write_report(kCrLf);
-  // The text shows only once keys typed ahead have been dropped, so that
-  // the key that answers it is never one of them.
+  write_report(kHitAnyKey);
+  // The keys typed ahead, and those typed in the pause while the text is
+  // read, are dropped, so that the key that answers it is one typed after.
   keyboard_->pause(kKeyPromptPause);
   keyboard_->discard_typed_ahead();
-  write_report(kHitAnyKey);
   try {
-    while (keyboard_->read_key().kind == KeyKind::kNone) {
+    for (KeyKind kind = KeyKind::kNone; kind == KeyKind::kNone || kind == KeyKind::kResize;) {
+      kind = keyboard_->read_key().kind;
+      if (kind == KeyKind::kResize) screen_.follow_resize();
     }
   } catch (const EndSignal&) {
     // The run is ending already: an end signal from outside ends the wait

@@ -2,7 +2,7 @@
 // streams when they are redirected. Texts are code page 437 bytes.
 //
 // The program entry gets the real console from the host:
-//   #include "host/terminal.h"
+//   #include "host/console_factory.h"
 //   std::unique_ptr<base::Console> console = host::make_console();
 // It owns the terminal and the standard streams; destroying it gives the
 // terminal back as it was found even when close_console() was never reached.
@@ -15,6 +15,7 @@
 #include "base/console_link.h"
 #include "base/console_streams.h"
 #include "base/keys.h"
+#include "base/reply_editor.h"
 #include "base/screen.h"
 
 namespace base {
@@ -36,6 +37,10 @@ class Console : public ConsoleLink {
   // when redirected input ends first; throws BreakTyped after "*Break*".
   std::string ask_reply(std::string_view prompt);
   void beep();                               // Beep
+  // The name loop's progress, in the terminal window's title while standard
+  // output is the console: one call for each archive name, so the calls
+  // before it count the archives done.
+  void show_progress(std::string_view archive_name);
 
   void release_console() override;           // ReleaseConsole
   void reclaim_console() override;           // ReclaimConsole
@@ -49,11 +54,14 @@ class Console : public ConsoleLink {
   int output_column() const { return output_column_; }
 
  private:
-  // The echo of the reply being typed: where it begins and how many cells
-  // it covered when last drawn.
+  // The echo of the reply being typed: where it begins, how many cells it
+  // covered when last drawn and at which width; the prompt before it when
+  // the display shows that too.
   struct Echo {
     CursorPos start;
     std::size_t drawn = 0;
+    std::string_view prompt;
+    int width = 1;
   };
 
   bool output_redirected() const { return !output_console_; }
@@ -64,14 +72,18 @@ class Console : public ConsoleLink {
   void line_advance();
   void write_prompt(std::string_view prompt);
   // Reads one line with the reply editor until Enter; the break and the end
-  // of redirected input leave from here.
-  std::string read_reply_line();
+  // of redirected input leave from here. `prompt`: what the display shows
+  // of the prompt just written, drawn again when the display is resized.
+  std::string read_reply_line(std::string_view prompt);
   Key next_key();
   // The refused-line sequence, after the line advance that ended the line;
   // `message` (a failure's text) comes first when not empty.
   void redo_from_start(std::string_view message);
 
+  static CursorPos offset_position(CursorPos from, long offset, int width);
   CursorPos echo_position(const Echo& echo, std::size_t index) const;
+  // After a resize: the prompt and the reply drawn again in the new size.
+  void redraw_after_resize(Echo& echo, const ReplyEditor& editor);
   CursorPos echo_end(const Echo& echo, std::size_t length) const;
   void draw_echo(Echo& echo, const std::string& line, std::size_t position, bool insert);
 
@@ -82,6 +94,7 @@ class Console : public ConsoleLink {
   bool output_console_ = true;
   bool closed_ = false;
   int output_column_ = 1;
+  long archives_done_ = -1;
 };
 
 }  // namespace base

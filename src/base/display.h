@@ -30,6 +30,10 @@ class Display {
 
   // Takes the display for the run (break checking off, text area set up).
   virtual DisplayGeometry open() = 0;
+  // The display's new size, with the cursor when the display says where it
+  // stands, when it changed size since open() or the last call; the text
+  // area is then set up for the new size.
+  virtual std::optional<DisplayGeometry> resized() = 0;
 
   // The bytes' characters in cells (row, col).. of one row, light grey on
   // black; they never reach past column W.
@@ -42,6 +46,9 @@ class Display {
   virtual void show_cursor(CursorPos at, CursorShape shape) = 0;
   // Sends what the calls since the last flush changed.
   virtual void flush() = 0;
+  // The terminal window's title (not a cell of the grid) shows the text's
+  // characters; close() gives the terminal its own title back.
+  virtual void set_title(std::string_view text) = 0;
 
   // Around an outside command: the operator's modes back with the cursor
   // shown as the underline at `at`; then taken back, giving where the

@@ -43,7 +43,11 @@ inline constexpr ErrorCode kUnprintableError = 255;
 std::string_view error_text(ErrorCode code);
 
 // The exception that carries a raised code from the failing operation to the
-// guarded-step runner (TrapModel::step), the one place that catches it.
+// guarded-step runner (TrapModel::step), which handles it for every step of
+// the listing builder. Only these catch it besides: the console, when a
+// typed reply cannot be stored (the message, then "Redo from start"); the
+// closing of every file at an end of a run (one report each, the closing
+// goes on); and the program entry, for a code raised outside any step.
 class RaisedError {
  public:
   explicit RaisedError(ErrorCode code) : code_(code) {}

@@ -39,13 +39,15 @@ bool FileTable::holds(std::string_view full_name) const {
                      [&](const auto& record) { return record && record->full_name == full_name; });
 }
 
-void FileTable::open_file(std::string_view name, int number, FileMode mode, Links links) {
+void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
+                          Links links) {
   const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/true);
   if (!valid_number(number)) raise_error(code::kBadFileNameOrNumber);
   if (table_[number]) raise_error(code::kFileAlreadyOpen);
   if (mode == FileMode::kAppend && holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
   auto record = std::make_unique<OpenFileRecord>();
   record->mode = mode;
+  record->line_ends = line_ends;
   record->full_name = checked.full_name;
   const std::string path = resolve_case(fs_, checked.path);
 
@@ -132,6 +134,7 @@ std::string FileTable::read_line(int number) {
       if (fill(record) && record.buffer[record.next] == '\n') ++record.next;
       break;
     }
+    if (c == '\n' && record.line_ends == LineEnds::kCrOrLf) break;
     after_ordinary_lf = c == '\n';
     if (c == '\0') continue;
     if (line.size() == kMaxTextLength) raise_error(code::kIllegalFunctionCall);

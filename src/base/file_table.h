@@ -21,11 +21,17 @@ namespace base {
 
 enum class FileMode { kRead, kAppend };
 
+// Which bytes end a line that is read: the text-file rules (kCr), or the
+// same with a lone LF ending a line as CR LF does (kCrOrLf), for text
+// written where lines end in LF alone.
+enum class LineEnds { kCr, kCrOrLf };
+
 inline constexpr std::size_t kFileBufferSize = 512;
 
 // One open file of the FileTable.
 struct OpenFileRecord {
   FileMode mode = FileMode::kRead;
+  LineEnds line_ends = LineEnds::kCr;
   Handle handle = -1;
   std::string full_name;
   // Reading: the bytes read ahead.
@@ -45,9 +51,10 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // links: the symbolic links followed to the file (for reading; appending
-  // follows the running user's own).
-  void open_file(std::string_view name, int number, FileMode mode, Links links = Links::kOwn);  // OpenFile
+  // line_ends: which bytes end a line read. links: the symbolic links
+  // followed to the file (reading; appending follows the running user's own).
+  void open_file(std::string_view name, int number, FileMode mode,  // OpenFile
+                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kOwn);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   void write_line(int number, std::string_view text);                 // WriteLine

@@ -27,6 +27,7 @@ enum class KeyKind {
   kOther,      // a key without a role: beeps
   kRefused,    // a typed character the code page lacks: beeps
   kNone,       // a key that does nothing (the LF after a CR, a stray report)
+  kResize,     // not a key: the display changed size while keys were awaited
   kEndOfInput, // redirected standard input has ended
 };
 

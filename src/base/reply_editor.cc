@@ -112,6 +112,7 @@ ReplyEditor::Outcome ReplyEditor::feed(Key key) {
       beeped_ = true;
       break;
     case KeyKind::kNone:
+    case KeyKind::kResize:  // the console redraws; the line stays
     case KeyKind::kEndOfInput:
       break;
   }

@@ -54,9 +54,10 @@ bool RunEnds::close_files_reporting() {
 
 int RunEnds::end_run() {
   // A failure while closing makes this an untrapped end after all.
-  if (close_files_reporting()) console_.key_prompt();
+  const bool failed = close_files_reporting();
+  if (failed) console_.key_prompt();
   console_.close_console();
-  return 0;
+  return failed ? kExitFailure : kExitSuccess;
 }
 
 int RunEnds::end_untrapped(const UntrappedFailure& failure) {
@@ -64,14 +65,20 @@ int RunEnds::end_untrapped(const UntrappedFailure& failure) {
   close_files_reporting();
   console_.key_prompt();
   console_.close_console();
-  return 0;
+  return kExitFailure;
 }
 
 int RunEnds::end_break() {
   close_files_reporting();
   console_.key_prompt();
   console_.close_console();
-  return 0;
+  return kExitInterrupted;
+}
+
+int RunEnds::end_interrupted() {
+  close_files_reporting();
+  console_.close_console();
+  return kExitInterrupted;
 }
 
 void RunEnds::end_signal(const EndSignal&) {

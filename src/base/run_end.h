@@ -1,7 +1,7 @@
-// Every way a run ends, each with exit status 0: the normal end (EndRun),
-// the untrapped-error report, the break, and an end signal from outside.
-// Every end closes the open files first (pending output written) and the
-// console last.
+// Every way a run ends: the normal end (EndRun), the untrapped-error report,
+// the break, an interrupted command, and an end signal from outside. Every
+// end closes the open files first (pending output written) and the console
+// last, and gives the exit status that tells a script how the run went.
 #pragma once
 
 #include <string>
@@ -11,6 +11,13 @@
 #include "base/run_exits.h"
 
 namespace base {
+
+// Exit statuses.
+inline constexpr int kExitSuccess = 0;      // an end through Finish
+inline constexpr int kExitFailure = 1;      // the untrapped-error report, an unrecoverable
+                                            // error shown by a trap, a start-up failure
+inline constexpr int kExitInterrupted = 130;  // a break, an interrupted command: as a shell
+                                              // reports an interrupted job (128 + SIGINT)
 
 // The location written when closing a file fails during an end of a run.
 inline constexpr Location kRunEndLocation{0x1A2C, 0x0E5F};
@@ -32,9 +39,11 @@ class RunEnds {
  public:
   RunEnds(FileTable& files, ConsoleLink& console);
 
+  // Each gives the exit status.
   int end_run();                                      // EndRun
   int end_untrapped(const UntrappedFailure& failure); // the report, files, key prompt, CloseConsole
   int end_break();                                    // after "*Break*": files, key prompt, CloseConsole
+  int end_interrupted();                              // after an interrupted command: files, CloseConsole
   // Files closed (pending output written), console closed; the caller then
   // re-raises the signal with its default disposition.
   void end_signal(const EndSignal& signal);

@@ -4,7 +4,9 @@
 //   GoToFinish        a trap resumed at Finish: the steps unwind to it;
 //   BreakTyped        Ctrl-C or Ctrl-Break at a reply: the run ends;
 //   EndSignal         SIGTERM, SIGHUP or SIGINT from outside: the run ends
-//                     with files and terminal put in order.
+//                     with files and terminal put in order;
+//   CommandInterrupted  an outside command was interrupted (SIGINT or
+//                     SIGQUIT): the run ends after it, as for an end signal.
 #pragma once
 
 #include "base/errors.h"
@@ -30,5 +32,10 @@ struct BreakTyped {};
 struct EndSignal {
   int signal;
 };
+
+// Thrown by RunCommand once the command has ended, when it ended by SIGINT
+// or SIGQUIT or one of them reached Rotulix while it ran: the operator
+// interrupted it, and with it the run.
+struct CommandInterrupted {};
 
 }  // namespace base

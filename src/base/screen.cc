@@ -23,6 +23,24 @@ void Screen::open() {
   }
 }
 
+bool Screen::follow_resize() {
+  if (display_ == nullptr) return false;
+  const std::optional<DisplayGeometry> geometry = display_->resized();
+  if (!geometry) return false;
+  width_ = std::max(geometry->width, 1);
+  height_ = std::max(geometry->height, 2);
+  // Column W+1 stays the pending wrap of the new width.
+  CursorPos at = geometry->cursor.value_or(cursor_);
+  at.row = std::clamp(at.row, 1, height_);
+  at.col = std::clamp(at.col, 1, geometry->cursor ? width_ : width_ + 1);
+  cursor_ = at;
+  if (cursor_.row == height_) {
+    scroll();
+    cursor_.row = height_ - 1;
+  }
+  return true;
+}
+
 void Screen::put_byte(unsigned char byte) {
   if (cursor_.col > width_) line_advance();
   const char c = static_cast<char>(byte);
@@ -70,10 +88,6 @@ void Screen::put_at(CursorPos at, std::string_view bytes) {
   display_->put(at.row, at.col, bytes.substr(0, std::min(room, bytes.size())));
 }
 
-void Screen::blank_at(CursorPos at, int count) {
-  if (count > 0) put_at(at, std::string(static_cast<std::size_t>(count), ' '));
-}
-
 CursorPos Screen::visible(CursorPos at) const {
   return CursorPos{std::clamp(at.row, 1, height_), std::clamp(at.col, 1, width_)};
 }
@@ -86,6 +100,10 @@ void Screen::show_cursor_at(CursorPos at, CursorShape shape) {
 
 void Screen::flush() {
   if (display_ != nullptr) display_->flush();
+}
+
+void Screen::set_title(std::string_view text) {
+  if (display_ != nullptr) display_->set_title(text);
 }
 
 void Screen::release() {
@@ -101,6 +119,7 @@ void Screen::reclaim() {
     cursor_.col = 1;
   }
   if (cursor_.row == height_) line_advance();
+  follow_resize();  // a resize while the command ran
   display_->flush();
 }
 

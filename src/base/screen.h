@@ -20,6 +20,12 @@ class Screen {
   // text area scrolling up one row first.
   void open();
 
+  // Takes the display's new size when it changed: the cursor where the
+  // display says it is, else kept within the new grid; on the bottom row it
+  // goes to row H-1, the text area scrolling up one row first. True when
+  // the size changed.
+  bool follow_resize();
+
   bool has_display() const { return display_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -45,13 +51,13 @@ class Screen {
   void scroll();
   // Bytes into the cells from `at` on, within one row, cursor untouched.
   void put_at(CursorPos at, std::string_view bytes);
-  void blank_at(CursorPos at, int count);
 
   // The visible cursor at the model's cursor (column W for a pending wrap)
   // or at `at`, in a shape; kHidden hides it.
   void show_cursor(CursorShape shape);
   void show_cursor_at(CursorPos at, CursorShape shape);
   void flush();
+  void set_title(std::string_view text);
 
   // Release and reclaim around an outside command; the reclaimed cursor on
   // the bottom row makes a line advance. Without an answer the cursor goes

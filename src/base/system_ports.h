@@ -93,10 +93,12 @@ class FileSystem {
 
 // How an outside command ended: not started (start_failure), or waited for.
 // end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
-// command was sent it and waited for.
+// command was sent it and waited for. interrupted: the command ended by
+// SIGINT or SIGQUIT, or one of them reached Rotulix while it ran.
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
   int end_signal = 0;
+  bool interrupted = false;
 };
 
 class Processes {

@@ -13,6 +13,8 @@ using base::key;
 
 // Longest parameter string kept; a longer one is junk and is dropped.
 constexpr std::size_t kMaxParams = 16;
+// Longest character of a terminal's own set (not UTF-8) waited for.
+constexpr std::size_t kMaxLocalBytes = 8;
 
 // The numbers of a parameter string "1;5": missing ones are 0.
 std::vector<int> numbers(const std::string& params) {
@@ -49,6 +51,8 @@ Key arrow(unsigned char final, bool ctrl) {
 
 void KeyDecoder::reset() {
   state_ = State::kGround;
+  alt_ = false;
+  local_.clear();
   params_.clear();
   code_point_ = 0;
   continuation_ = 0;
@@ -124,15 +128,32 @@ void KeyDecoder::ground(unsigned char byte, std::vector<Key>& out) {
   }
   if (byte < 0x20) {
     out.push_back(key(KeyKind::kOther));
-  } else if (byte < 0x80 || !utf8_) {
-    out.push_back(base::char_key(byte));
+  } else if (byte < 0x80) {
+    character(base::char_key(byte), out);
+  } else if (!charset_.utf8()) {
+    state_ = State::kLocal;
+    local_.assign(1, static_cast<char>(byte));
+    local_character(out);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::kUtf8;
     continuation_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     code_point_ = byte & (0x3F >> continuation_);
   } else {
-    out.push_back(key(KeyKind::kRefused));  // a stray continuation byte
+    character(key(KeyKind::kRefused), out);  // a stray continuation byte
   }
+}
+
+void KeyDecoder::character(Key k, std::vector<Key>& out) {
+  out.push_back(alt_ ? key(KeyKind::kOther) : k);
+  alt_ = false;
+}
+
+void KeyDecoder::local_character(std::vector<Key>& out) {
+  const TerminalCharset::TypedChar typed = charset_.typed(local_);
+  if (typed.result == TerminalCharset::Typed::kIncomplete && local_.size() < kMaxLocalBytes) return;
+  state_ = State::kGround;
+  local_.clear();
+  character(typed.result == TerminalCharset::Typed::kByte ? base::char_key(typed.byte) : key(KeyKind::kRefused), out);
 }
 
 void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
@@ -149,11 +170,20 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
         params_.clear();
       } else if (byte == 0x1B) {
         out.push_back(key(KeyKind::kEscape));  // the second ESC may begin a sequence
-      } else {
-        // Esc, then the byte as typed after it.
+      } else if (byte == 0x03 || byte == 0x1C) {
+        // The break stays the break, whatever came just before it.
         state_ = State::kGround;
-        out.push_back(key(KeyKind::kEscape));
+        out.push_back(key(KeyKind::kBreak));
+      } else if (byte >= 0x80) {
+        // Alt with a character beyond ASCII: one key once it is whole.
+        alt_ = true;
+        state_ = State::kGround;
         ground(byte, out);
+      } else {
+        // ESC at once followed by a key is how terminals send Alt+key: one
+        // key, which has no role.
+        state_ = State::kGround;
+        out.push_back(key(KeyKind::kOther));
       }
       return;
     case State::kCsi:
@@ -206,8 +236,8 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       return;
     case State::kUtf8:
       if ((byte & 0xC0) != 0x80) {
-        reset();
-        out.push_back(key(KeyKind::kRefused));
+        state_ = State::kGround;
+        character(key(KeyKind::kRefused), out);
         ground(byte, out);
         return;
       }
@@ -215,12 +245,20 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       if (--continuation_ == 0) {
         state_ = State::kGround;
         const std::optional<unsigned char> cp = base::cp437_byte(code_point_);
-        if (cp && *cp >= 0x20) {
-          out.push_back(base::char_key(*cp));
-        } else {
-          out.push_back(key(KeyKind::kRefused));
-        }
+        character(cp && *cp >= 0x20 ? base::char_key(*cp) : key(KeyKind::kRefused), out);
       }
+      return;
+    case State::kLocal:
+      if (byte < 0x20 || byte == 0x7F) {
+        // A control byte cuts the character short; the byte counts.
+        state_ = State::kGround;
+        local_.clear();
+        character(key(KeyKind::kRefused), out);
+        ground(byte, out);
+        return;
+      }
+      local_.push_back(static_cast<char>(byte));
+      local_character(out);
       return;
   }
 }
@@ -228,8 +266,10 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
 void KeyDecoder::timeout(std::vector<Key>& out) {
   if (state_ == State::kEscape) {
     out.push_back(key(KeyKind::kEscape));
-  } else if (state_ == State::kUtf8) {
-    out.push_back(key(KeyKind::kRefused));
+  } else if (state_ == State::kUtf8 || state_ == State::kLocal) {
+    character(key(KeyKind::kRefused), out);
+  } else if ((state_ == State::kCsi || state_ == State::kSs3) && params_.empty()) {
+    out.push_back(key(KeyKind::kOther));  // Alt+[ or Alt+O, no sequence after all
   }
   reset();
 }

@@ -8,7 +8,7 @@ namespace host {
 
 int report_startup_failure(base::StartupFailure failure) {
   write_all(STDOUT_FILENO, base::startup_report(failure));
-  return 0;
+  return base::kExitFailure;
 }
 
 }  // namespace host

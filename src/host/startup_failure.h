@@ -8,7 +8,7 @@
 namespace host {
 
 // Writes CR LF, the message, CR LF to standard output; returns the exit
-// status, 0.
+// status, a failure.
 int report_startup_failure(base::StartupFailure failure);
 
 }  // namespace host

@@ -12,7 +12,10 @@ void read_description(Services& s, std::string_view archive_name) {
   // link where the file should be is no file: it may lead anywhere.
   s.traps.arm_trap(diz_trap(s));
   s.traps.step(steps::kOpenDescription, [&] {
-    s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead, base::Links::kNone);
+    // Descriptions written on Unix end their lines in LF alone: those LFs
+    // end lines too, so none reaches the listing line.
+    s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
+                            base::LineEnds::kCrOrLf, base::Links::kNone);
   });
   s.traps.disarm_trap();
 

@@ -25,9 +25,14 @@ void remove_pending_description(base::Files& files, const RunState& state) {
   }
 }
 
-// The run, then the end it reached.
-ProgramEnd run_and_end(base::Console& console, base::Files& files, base::TrapModel& traps, RunState& state,
-                       base::RunEnds& ends, RunDriver& driver) {
+}  // namespace
+
+ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
+  base::TrapModel traps;
+  RunState state;
+  base::RunEnds ends(files.table, console);
+  RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
+  // The run, then the end it reached.
   try {
     console.open_console();
     return {driver.run(), 0};
@@ -40,6 +45,9 @@ ProgramEnd run_and_end(base::Console& console, base::Files& files, base::TrapMod
     return {ends.end_untrapped({base::code::kOutOfStringSpace, traps.last_step()}), 0};
   } catch (const base::BreakTyped&) {
     return {ends.end_break(), 0};
+  } catch (const base::CommandInterrupted&) {
+    remove_pending_description(files, state);
+    return {ends.end_interrupted(), 0};
   } catch (const base::EndSignal& signal) {
     remove_pending_description(files, state);
     ends.end_signal(signal);
@@ -47,22 +55,4 @@ ProgramEnd run_and_end(base::Console& console, base::Files& files, base::TrapMod
   }
 }
 
-}  // namespace
-
-ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
-  base::TrapModel traps;
-  RunState state;
-  base::RunEnds ends(files.table, console);
-  RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
-  try {
-    return run_and_end(console, files, traps, state, ends, driver);
-  } catch (const base::EndSignal& signal) {
-    // Arrived while an end of the run waited at its key prompt: the files
-    // are closed by then.
-    console.close_console();
-    return {0, signal.signal};
-  }
-}
-
 }  // namespace listing
-

@@ -17,7 +17,8 @@ int RunDriver::run() {
     // DirTrap or ListTrap resumed at Finish.
   }
   finish();
-  return ends_.end_run();
+  const int status = ends_.end_run();
+  return status != base::kExitSuccess ? status : s_.state.finish_status;
 }
 
 void RunDriver::main_sequence() {
@@ -56,6 +57,7 @@ void RunDriver::main_sequence() {
     traps.step(steps::kListAtEnd, [&] { at_end = s_.files.table.at_end_of_file(kListFile); });
     if (at_end) break;
     traps.step(steps::kReadArchiveName, [&] { state.archive_name = s_.files.table.read_line(kListFile); });
+    s_.console.show_progress(state.archive_name);
     dispatch_archive(s_, state.archive_name);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_end.h"
 #include "base/text.h"
 #include "base/trap_model.h"
 
@@ -16,6 +17,9 @@ struct RunState {
   base::Text type_tag;
   base::Text extract_command;
   bool description_missing = false;
+  // The exit status of an end through Finish: a trap that showed an
+  // unrecoverable error makes it a failure.
+  int finish_status = base::kExitSuccess;
   // Set from the moment an extractor is started until the description
   // reader has tried to delete "file_id.diz": an end from outside in that
   // span must delete it on the way out.

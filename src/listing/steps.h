@@ -53,10 +53,12 @@ inline constexpr base::Location kDirTrapAskRetry = at(0x0281);
 inline constexpr base::Location kDirTrapFatalEmptyLine = at(0x02A0);
 inline constexpr base::Location kDirTrapFatalText = at(0x02AB);
 inline constexpr base::Location kDirTrapFatalCode = at(0x02B8);
+inline constexpr base::Location kDirTrapKeyPrompt = at(0x02C5);
 inline constexpr base::Location kListTrapEmptyLine = at(0x02D4);
 inline constexpr base::Location kListTrapMessage = at(0x02DF);
 inline constexpr base::Location kListTrapFatalText = at(0x02EC);
 inline constexpr base::Location kListTrapFatalCode = at(0x02F9);
+inline constexpr base::Location kListTrapKeyPrompt = at(0x0306);
 
 // Closing screen.
 inline constexpr base::Location kClosingClear = at(0x0322);
@@ -75,8 +77,8 @@ inline constexpr base::Location kAll[] = {
     kBuildExtractCommand, kRunExtractor, kOpenDescription, kDescriptionAtEnd, kReadDescriptionLine,
     kCollectLine, kShrinkDescription, kWriteListingLine, kWriteMissingLine, kCloseDescription,
     kDeleteDescription, kDirTrapClear, kDirTrapEmptyLine, kDirTrapMessage, kDirTrapAskRetry,
-    kDirTrapFatalEmptyLine, kDirTrapFatalText, kDirTrapFatalCode, kListTrapEmptyLine, kListTrapMessage,
-    kListTrapFatalText, kListTrapFatalCode, kClosingClear, kClosingEmptyLine, kClosingName,
+    kDirTrapFatalEmptyLine, kDirTrapFatalText, kDirTrapFatalCode, kDirTrapKeyPrompt, kListTrapEmptyLine,
+    kListTrapMessage, kListTrapFatalText, kListTrapFatalCode, kListTrapKeyPrompt, kClosingClear, kClosingEmptyLine, kClosingName,
     kClosingVersion, kClosingPurpose, kClosingCredits, kClosingFreeware, kClosingSecondEmptyLine,
     kClosingThanks,
 };

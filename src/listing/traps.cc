@@ -6,11 +6,19 @@
 namespace listing {
 namespace {
 
-// The line "Error irrecuperable, código " followed by the code's number field.
+// The line "Error irrecuperable, código " followed by the code's number
+// field; the run that goes on to Finish then ends as a failure.
 void show_fatal_error(Services& s, base::ErrorCode code, base::Location text_step,
                       base::Location code_step) {
   s.traps.step(text_step, [&] { s.console.show_text(kFatalErrorText); });
   s.traps.step(code_step, [&] { s.console.show_number_line(static_cast<std::int16_t>(code)); });
+  s.state.finish_status = base::kExitFailure;
+}
+
+// At the console, the key prompt keeps a trap's message on the screen until
+// the operator has read it: the closing screen that follows clears it.
+void hold_message(Services& s, base::Location step) {
+  s.traps.step(step, [&] { s.console.key_prompt(); });
 }
 
 }  // namespace
@@ -29,6 +37,7 @@ base::Trap dir_trap(Services& s) {
             }
             s.traps.step(steps::kDirTrapFatalEmptyLine, [&] { s.console.show_line(""); });
             show_fatal_error(s, code, steps::kDirTrapFatalText, steps::kDirTrapFatalCode);
+            hold_message(s, steps::kDirTrapKeyPrompt);
             return s.traps.resume_at_finish();
           }};
 }
@@ -42,6 +51,7 @@ base::Trap list_trap(Services& s) {
             } else {
               show_fatal_error(s, code, steps::kListTrapFatalText, steps::kListTrapFatalCode);
             }
+            hold_message(s, steps::kListTrapKeyPrompt);
             return s.traps.resume_at_finish();
           }};
 }

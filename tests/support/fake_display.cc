@@ -6,7 +6,13 @@ namespace support {
 
 FakeDisplay::FakeDisplay(int width, int height, std::optional<base::CursorPos> cursor)
     : width_(width), height_(height), start_cursor_(cursor),
-      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')) {}
+      cells_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')),
+      shown_(cells_) {}
+
+void FakeDisplay::flush() {
+  ++flushes_;
+  shown_ = cells_;
+}
 
 std::string FakeDisplay::row(int r) const { return cells_.at(static_cast<std::size_t>(r - 1)); }
 
@@ -21,6 +27,22 @@ std::string FakeDisplay::rows() const {
 
 void FakeDisplay::write_outside(int r, int c, std::string_view bytes) {
   cells_.at(static_cast<std::size_t>(r - 1)).replace(static_cast<std::size_t>(c - 1), bytes.size(), bytes);
+}
+
+void FakeDisplay::resize(int width, int height, std::optional<base::CursorPos> cursor) {
+  width_ = width;
+  height_ = height;
+  for (std::vector<std::string>* grid : {&cells_, &shown_}) {
+    grid->resize(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' '));
+    for (std::string& row : *grid) row.resize(static_cast<std::size_t>(width), ' ');
+  }
+  resized_ = base::DisplayGeometry{width, height, cursor};
+}
+
+std::optional<base::DisplayGeometry> FakeDisplay::resized() {
+  std::optional<base::DisplayGeometry> r = resized_;
+  resized_.reset();
+  return r;
 }
 
 base::DisplayGeometry FakeDisplay::open() {
@@ -78,14 +100,23 @@ int FakeStreams::read_input_byte() {
 }
 
 base::Key FakeKeyboard::read_key() {
+  events_.push_back("read");
   std::deque<base::Key>& from = ahead_.empty() ? keys_ : ahead_;
   if (from.empty()) throw base::EndSignal{0};
   const base::Key k = from.front();
   from.pop_front();
+  if (on_read) on_read(k);
   return k;
 }
 
+void FakeKeyboard::pause(std::chrono::milliseconds length) {
+  events_.push_back("pause");
+  pauses_.push_back(length);
+  if (on_pause) on_pause();
+}
+
 void FakeKeyboard::discard_typed_ahead() {
+  events_.push_back("discard");
   ++discards_;
   ahead_.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class FakeDisplay : public base::Display {
   std::string row(int r) const;
   // Every row joined with '|', for compact comparisons.
   std::string rows() const;
+  // Row r as the last flush() sent it: what the operator sees.
+  std::string shown_row(int r) const { return shown_.at(static_cast<std::size_t>(r - 1)); }
   char cell(int r, int c) const { return cells_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]; }
 
   base::CursorPos visible_cursor() const { return cursor_; }
@@ -38,12 +41,18 @@ class FakeDisplay : public base::Display {
   // Cells written directly, as an outside command would.
   void write_outside(int r, int c, std::string_view bytes);
 
+  // The display takes a new size; the next resized() tells it.
+  void resize(int width, int height, std::optional<base::CursorPos> cursor = std::nullopt);
+
   base::DisplayGeometry open() override;
+  std::optional<base::DisplayGeometry> resized() override;
   void put(int row, int col, std::string_view bytes) override;
   void scroll_text_area() override;
   void clear() override;
   void show_cursor(base::CursorPos at, base::CursorShape shape) override;
-  void flush() override { ++flushes_; }
+  void flush() override;
+  void set_title(std::string_view text) override { title_ = text; }
+  const std::string& title() const { return title_; }
   void release(base::CursorPos at) override;
   std::optional<base::CursorPos> reclaim() override;
   void close(base::CursorPos at) override;
@@ -53,6 +62,9 @@ class FakeDisplay : public base::Display {
   int height_;
   std::optional<base::CursorPos> start_cursor_;
   std::vector<std::string> cells_;
+  std::vector<std::string> shown_;
+  std::string title_;
+  std::optional<base::DisplayGeometry> resized_;
   base::CursorPos cursor_{1, 1};
   base::CursorShape shape_ = base::CursorShape::kUnderline;
   std::optional<base::CursorPos> reclaim_answer_;
@@ -94,16 +106,22 @@ class FakeKeyboard : public base::KeySource {
 
   base::Key read_key() override;
   void discard_typed_ahead() override;
-  // Pauses take no time here; they are only counted.
-  void pause(std::chrono::milliseconds length) override { pauses_.push_back(length); }
+  // Pauses take no time here; they are only counted, and on_pause runs.
+  void pause(std::chrono::milliseconds length) override;
   int discards() const { return discards_; }
   const std::vector<std::chrono::milliseconds>& pauses() const { return pauses_; }
+  // "read", "discard" and "pause", in the order they were asked for.
+  const std::vector<std::string>& events() const { return events_; }
+  std::function<void()> on_pause;
+  // Runs for every key read, before it is given back.
+  std::function<void(base::Key)> on_read;
 
  private:
   std::deque<base::Key> keys_;
   std::deque<base::Key> ahead_;
   int discards_ = 0;
   std::vector<std::chrono::milliseconds> pauses_;
+  std::vector<std::string> events_;
 };
 
 // Character keys for each byte of text.

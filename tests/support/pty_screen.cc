@@ -8,7 +8,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -34,24 +33,6 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return out;
 }
 
-void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -65,18 +46,7 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyScreen::PtyScreen(int cols, int rows) : cols_(cols), rows_(rows) {
-  vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  static VTermScreenCallbacks callbacks{};
-  callbacks.bell = [](void* user) { return on_bell(user); };
-  callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-    return on_prop(static_cast<int>(prop), value, user);
-  };
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_reset(screen_, 1);
-}
+PtyScreen::PtyScreen(int cols, int rows) : cols_(cols), rows_(rows), vt_(cols, rows) {}
 
 PtyScreen::~PtyScreen() {
   if (pid_ > 0 && !status_) {
@@ -85,20 +55,6 @@ PtyScreen::~PtyScreen() {
     ::waitpid(pid_, &raw, 0);
   }
   if (master_ >= 0) ::close(master_);
-  vterm_free(vt_);
-}
-
-int PtyScreen::on_bell(void* user) {
-  ++static_cast<PtyScreen*>(user)->bells_;
-  return 1;
-}
-
-int PtyScreen::on_prop(int prop, void* value, void* user) {
-  auto* self = static_cast<PtyScreen*>(user);
-  auto* v = static_cast<VTermValue*>(value);
-  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
-  if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
-  return 1;
 }
 
 void PtyScreen::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -146,18 +102,38 @@ void PtyScreen::spawn(const std::vector<std::string>& argv, const std::vector<st
   ::close(gate[1]);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   // The terminal's answers (DSR) go back to the program as typed input.
-  struct Answer {
-    static void out(const char* s, size_t len, void* user) {
-      auto* self = static_cast<PtyScreen*>(user);
-      if (self->answer_dsr_) write_all(self->master_, std::string_view(s, len));
-    }
-  };
-  vterm_output_set_callback(vt_, &Answer::out, this);
+  vt_.set_answer([this](std::string_view answer) {
+    if (answer_dsr_) write_all(master_, answer);
+  });
 }
 
-void PtyScreen::preload(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+void PtyScreen::preload(std::string_view bytes) { vt_.write(bytes); }
 
 void PtyScreen::type(std::string_view bytes) { write_all(master_, bytes); }
+
+void PtyScreen::resize(int cols, int rows) {
+  while (pump(0)) {
+  }
+  cols_ = cols;
+  rows_ = rows;
+  vt_.resize(cols, rows);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::optional<int> PtyScreen::type_until_exit(std::string_view key, std::chrono::milliseconds deadline) {
+  const long end = now_ms() + deadline.count();
+  while (now_ms() < end) {
+    // Only while the program reads keys in raw mode: once it has given the
+    // terminal back, a key would be echoed onto the screen.
+    const termios t = modes();
+    if ((t.c_lflag & (ECHO | ICANON)) == 0) type(key);
+    if (const std::optional<int> status = wait_exit(50ms)) return status;
+  }
+  return std::nullopt;
+}
 
 bool PtyScreen::pump(int timeout_ms) {
   pollfd p{master_, POLLIN, 0};
@@ -176,7 +152,7 @@ bool PtyScreen::pump(int timeout_ms) {
     return false;
   }
   raw_.append(buffer, static_cast<std::size_t>(n));
-  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  vt_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
   return true;
 }
 
@@ -214,57 +190,6 @@ void PtyScreen::settle(std::chrono::milliseconds quiet, std::chrono::millisecond
   while (now_ms() < end && now_ms() - last < quiet.count()) {
     if (pump(10)) last = now_ms();
   }
-}
-
-std::string PtyScreen::row_text(int r) const {
-  std::string out;
-  for (int c = 0; c < cols_; ++c) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
-    if (cell.chars[0] == 0) {
-      if (cell.width == 0) continue;  // the right half of a wide character
-      out.push_back(' ');
-      continue;
-    }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      append_utf8(out, cell.chars[i]);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-std::string PtyScreen::screen_text() const {
-  std::string out;
-  for (int r = 1; r <= rows_; ++r) {
-    if (r > 1) out.push_back('\n');
-    out += row_text(r);
-  }
-  return out;
-}
-
-CellInfo PtyScreen::cell(int r, int c) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
-  CellInfo info;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(info.text, cell.chars[i]);
-  info.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
-  info.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg)) info.fg_index = cell.fg.indexed.idx;
-  if (VTERM_COLOR_IS_INDEXED(&cell.bg)) info.bg_index = cell.bg.indexed.idx;
-  return info;
-}
-
-int PtyScreen::cursor_row() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.row + 1;
-}
-
-int PtyScreen::cursor_col() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.col + 1;
 }
 
 termios PtyScreen::modes() const {

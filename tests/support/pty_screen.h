@@ -19,20 +19,11 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/vterm_screen.h"
 
 namespace support {
 
 using namespace std::chrono_literals;
-
-struct CellInfo {
-  std::string text;     // the cell's character as UTF-8 ("" for an empty cell)
-  int fg_index = -1;    // palette index of the colours, -1 when default or RGB
-  int bg_index = -1;
-  bool fg_default = true;
-  bool bg_default = true;
-};
 
 class PtyScreen {
  public:
@@ -60,8 +51,16 @@ class PtyScreen {
   // after) the program: earlier shell output, a cursor position.
   void preload(std::string_view bytes);
 
+  // The window resized: the pty's size (the kernel sends SIGWINCH to the
+  // terminal's foreground group) and the emulator's, output read before.
+  void resize(int cols, int rows);
+
   // Bytes as typed on the keyboard.
   void type(std::string_view bytes);
+  // Types `key` again and again, while the terminal is in raw mode, until
+  // the program ends: for a wait that drops the keys typed before it begins
+  // (the key prompt's). Gives the exit status as wait_exit() does.
+  std::optional<int> type_until_exit(std::string_view key, std::chrono::milliseconds deadline = 10s);
 
   // Reads the program's output until cond holds or the deadline passes.
   bool wait_for(const std::function<bool(const PtyScreen&)>& cond,
@@ -73,17 +72,16 @@ class PtyScreen {
   // Reads whatever comes within `quiet` of silence (bounded by a deadline).
   void settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds deadline = 5s);
 
-  // Row r (1-based) as UTF-8, trailing blanks removed.
-  std::string row_text(int r) const;
-  // Every row, joined with '\n', trailing blanks removed.
-  std::string screen_text() const;
-  CellInfo cell(int r, int c) const;
-  // The cursor, 1-based.
-  int cursor_row() const;
-  int cursor_col() const;
-  bool cursor_visible() const { return cursor_visible_; }
-  int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
-  int bells() const { return bells_; }
+  // The terminal's screen (see VtermScreen).
+  const VtermScreen& emulator() const { return vt_; }
+  std::string row_text(int r) const { return vt_.row_text(r); }
+  std::string screen_text() const { return vt_.screen_text(); }
+  CellInfo cell(int r, int c) const { return vt_.cell(r, c); }
+  int cursor_row() const { return vt_.cursor_row(); }
+  int cursor_col() const { return vt_.cursor_col(); }
+  bool cursor_visible() const { return vt_.cursor_visible(); }
+  int cursor_shape() const { return vt_.cursor_shape(); }
+  int bells() const { return vt_.bells(); }
 
   // The terminal's modes now (tcgetattr on the master), and as they were
   // when the program started.
@@ -99,8 +97,6 @@ class PtyScreen {
 
  private:
   bool pump(int timeout_ms);
-  static int on_bell(void* user);
-  static int on_prop(int prop, void* value, void* user);
 
   int cols_;
   int rows_;
@@ -108,11 +104,7 @@ class PtyScreen {
   int pid_ = -1;
   std::optional<int> status_;
   bool answer_dsr_ = true;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  bool cursor_visible_ = true;
-  int cursor_shape_ = 1;
-  int bells_ = 0;
+  VtermScreen vt_;
   std::string raw_;
   termios initial_modes_{};
 };

@@ -9,13 +9,14 @@ namespace {
 constexpr std::uint32_t kDosStamp = (40u << 25) | (1u << 21) | (1u << 16);  // 2020-01-01
 
 std::string fixed_part(std::uint8_t file_type, std::uint32_t compressed, std::uint32_t original,
-                       std::uint32_t crc, std::uint16_t filespec_pos) {
+                       std::uint32_t crc, std::uint16_t filespec_pos, std::uint8_t flags = 0) {
+  const bool continued = (flags & 0x08) != 0;
   std::string b;
-  b += '\x1e';  // first header size: 30
+  b += continued ? '\x22' : '\x1e';  // first header size: 30, or 34 with the file position
   b += '\x0b';  // made by version 11
   b += '\x01';  // needs version 1
   b += '\x00';  // host: MS-DOS
-  b += '\x00';  // flags
+  b += static_cast<char>(flags);
   b += '\x00';  // method: stored
   b += static_cast<char>(file_type);
   b += '\x00';
@@ -27,6 +28,7 @@ std::string fixed_part(std::uint8_t file_type, std::uint32_t compressed, std::ui
   put16(b, file_type == 3 ? 0x10 : 0x20);  // DOS attributes: folder, or archive bit
   b += '\x00';
   b += '\x00';
+  if (continued) put32(b, 0x10000);  // where this part begins in the whole file
   return b;
 }
 
@@ -45,7 +47,7 @@ std::string arj_local_header_bytes(const ArjMember& m, std::uint32_t compressed_
   const auto slash = m.name.rfind('/');
   const auto pos = static_cast<std::uint16_t>(slash == std::string::npos ? 0 : slash + 1);
   std::string b = fixed_part(m.file_type, compressed_size, static_cast<std::uint32_t>(m.data.size()),
-                             crc_of(m.data) ^ (m.bad_crc ? 0x5A5A5A5Au : 0u), pos);
+                             crc_of(m.data) ^ (m.bad_crc ? 0x5A5A5A5Au : 0u), pos, m.flags);
   b += m.name;
   b += '\0';
   b += '\0';  // no comment

@@ -1,5 +1,5 @@
-// Writes stored (method 0) ARJ archives with any stored names and file types,
-// and lets a test damage the headers: for names that arj itself will not
+// Writes stored (method 0) ARJ archives with any stored names, file types and
+// flags, and lets a test damage the headers: for names that arj itself will not
 // store ("../FILE_ID.DIZ", "/FILE_ID.DIZ") and for the header parser's tests.
 #pragma once
 
@@ -14,6 +14,10 @@ struct ArjMember {
   std::string data;
   std::uint8_t file_type = 0;  // 0 binary, 3 folder, 6 link or device
   bool bad_crc = false;        // a file CRC that does not match the data
+  // arj flags: 0x01 garbled, 0x04 continues in the next volume, 0x08
+  // continued from the previous one (its header then carries the position
+  // in the whole file where this part begins).
+  std::uint8_t flags = 0;
 };
 
 // The main header, each member's header and data, the end marker.

@@ -1,5 +1,6 @@
 // Little-endian fields and the CRC-32 that the zip, ARJ and RAR formats all
-// use, for the test archive writers.
+// use, and RAR 5's variable-length integers, for the test archive writers
+// and the fuzz targets that frame headers.
 #pragma once
 
 #include <zlib.h>
@@ -22,6 +23,16 @@ inline void put16(std::string& s, std::uint32_t v) {
 inline void put32(std::string& s, std::uint32_t v) {
   put16(s, v & 0xFFFF);
   put16(s, v >> 16);
+}
+
+// RAR 5 variable-length integer: 7 bits a byte, low bits first, high bit = more.
+inline void put_vint(std::string& s, std::uint64_t v) {
+  do {
+    char b = static_cast<char>(v & 0x7F);
+    v >>= 7;
+    if (v != 0) b = static_cast<char>(b | 0x80);
+    s += b;
+  } while (v != 0);
 }
 
 }  // namespace archive_writers

@@ -134,13 +134,14 @@ std::string zip_archive(const std::vector<ZipMember>& members) {
   for (const auto& m : members) {
     std::string packed = m.raw;
     std::uint32_t size = m.size, crc = m.crc;
-    std::uint32_t flags = 0, needed = 20;
+    std::uint32_t flags = m.utf8 ? 0x0800 : 0, needed = 20;
     if (m.raw.empty()) {
       size = static_cast<std::uint32_t>(m.data.size());
       crc = crc_of(m.data);
       switch (m.method) {
         case ZipMember::Method::kStore: packed = m.data; needed = 10; break;
         case ZipMember::Method::kShrink: packed = shrink_literal(m.data); needed = 10; break;
+        case ZipMember::Method::kReduce: packed = m.data; needed = 10; break;
         case ZipMember::Method::kImplode: packed = implode_literal(m.data); needed = 10; break;
         case ZipMember::Method::kDeflate: packed = deflate_raw(m.data); break;
         case ZipMember::Method::kDeflate64: packed = deflate_raw(m.data, 0); needed = 21; break;

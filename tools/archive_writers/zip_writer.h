@@ -1,5 +1,6 @@
 // Writes zip archives member by member, for the cases that `zip` cannot
-// make: the old methods (shrink and implode, as literal-only streams), names
+// make: the old methods (shrink and implode, as literal-only streams; reduce
+// under its number), names flagged as UTF-8, names
 // such as "../FILE_ID.DIZ" or "/FILE_ID.DIZ", symlink members, a wrong CRC,
 // and a deflate stream that inflates to gigabytes.
 #pragma once
@@ -12,12 +13,15 @@ namespace archive_writers {
 
 struct ZipMember {
   // Deflate64 is written as stored deflate blocks, which read the same in both.
-  enum class Method { kStore = 0, kShrink = 1, kImplode = 6, kDeflate = 8, kDeflate64 = 9 };
+  // Reduce (PKZIP 0.9, factor 1) has no encoder here: its member holds the
+  // bytes as they are, under the method's number.
+  enum class Method { kStore = 0, kShrink = 1, kReduce = 2, kImplode = 6, kDeflate = 8, kDeflate64 = 9 };
   std::string name;
   std::string data;
   Method method = Method::kStore;
   bool symlink = false;  // a Unix symlink whose target is `data`
   bool bad_crc = false;
+  bool utf8 = false;  // the name is flagged as UTF-8 (general purpose bit 11)
   // When set, stored as the member's compressed bytes as they are, with
   // `size` and `crc` as the member's (the data above is then ignored).
   std::string raw{};

@@ -1,21 +1,16 @@
 #include "arj.h"
 
-#include <sys/stat.h>
-
 #include "arj_headers.h"
-#include "byte_source.h"
 #include "handoff.h"
+#include "member_check.h"
 #include "member_match.h"
 
 namespace extract {
 
-Outcome extract_arj(int fd, const std::string& wanted) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return Outcome::failure("cannot read the archive");
-  FdSource source(fd, static_cast<std::uint64_t>(st.st_size));
+Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, const std::string& wanted) {
   std::vector<ArjEntry> entries;
   std::string error;
-  const bool whole = read_arj_headers(source, entries, error);
+  const bool whole = read_arj_headers(source, offset, entries, error);
   MemberChoice choice;
   bool saw_other_kind = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -36,35 +31,34 @@ Outcome extract_arj(int fd, const std::string& wanted) {
   }
   const ArjEntry& entry = entries[static_cast<std::size_t>(choice.index())];
   if (entry.garbled()) return Outcome::failure("the member is garbled (password protected)");
-  if (entry.split()) return Outcome::failure("the member continues in another volume");
-
-  const std::string arj = find_program("arj");
-  if (arj.empty()) {
-    Outcome o = Outcome::failure("ARJ archives need arj, which is not on PATH");
-    o.missing_program = "arj";
-    return o;
+  if (entry.continued_in() || entry.continued_from()) {
+    return Outcome::failure("the member spans volumes: only part of it is in this one");
   }
+  const MemberCheck check{std::uint64_t{entry.original_size}, entry.crc, std::nullopt};
+  if (entry.original_size > kReadCap) return Outcome::failure(too_big_to_check());
+
   // The member is chosen by its number in the archive, so no name is ever
   // taken for a wildcard; "/dev/fd/4." is the archive we parsed (the final
   // dot keeps arj from adding ".arj"); -jw sends the member to our pipe on
   // descriptor 3; -+ ignores ARJ_SW, -y and -i answer and show nothing.
-  HandoffResult r = run_handoff({arj, "e", "-+", "-y", "-i", "-jw/dev/fd/3", "/dev/fd/4.", "-#",
-                                 std::to_string(entry.number)},
-                                fd, 3);
-  if (!r.started) return Outcome::failure("cannot start " + arj);
-  if (!r.data.stopped()) {
-    if (!r.exited_zero) return Outcome::failure("arj could not extract it (damaged archive?)");
-    if (r.data.total() != entry.original_size) {
-      return Outcome::failure("arj gave " + std::to_string(r.data.total()) +
-                              " bytes where the member holds " +
-                              std::to_string(entry.original_size));
-    }
-    if (r.data.crc() != entry.crc) return Outcome::failure("CRC error");
+  const ArchiveView view(fd, offset, source.size());
+  if (!view.ok()) return Outcome::failure("cannot read the archive");
+  Outcome by_arj = extract_through("arj", {"e", "-+", "-y", "-i", "-jw/dev/fd/3", "/dev/fd/4.", "-#",
+                                           std::to_string(entry.number)},
+                                   view.fd(), 3, check);
+  if (by_arj.ok) return by_arj;
+  std::vector<std::string> args{"e", "-so", "-tarj", "-bso0", "-bse0", "-bsp0", "-y"};
+  for (auto& a : seven_zip_selection(entry.name, false)) args.push_back(std::move(a));
+  args.insert(args.end(), {"--", "/dev/fd/4"});
+  Outcome by_7zz = extract_through("7zz", args, view.fd(), 1, check);
+  if (by_7zz.ok) return by_7zz;
+  if (!by_arj.missing_program.empty() && !by_7zz.missing_program.empty()) {
+    by_arj.error = "ARJ archives need arj or 7zz, and neither is on PATH";
+    return by_arj;
   }
-  Outcome o;
-  o.ok = true;
-  o.bytes = r.data.kept();
-  return o;
+  if (!by_arj.missing_program.empty()) return Outcome::failure(by_7zz.error);
+  return Outcome::failure(by_arj.error +
+                          (by_7zz.missing_program.empty() ? "; nor could 7zz" : "; 7zz is not on PATH"));
 }
 
 }  // namespace extract

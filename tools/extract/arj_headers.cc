@@ -8,9 +8,6 @@ namespace {
 
 constexpr unsigned char kId0 = 0x60, kId1 = 0xEA;
 constexpr std::size_t kMinFirstHeader = 30;  // the fixed fields of a basic header
-// A self-extracting archive carries its program first; the archive proper
-// starts within this many bytes.
-constexpr std::uint64_t kScanLimit = std::uint64_t{1} << 20;
 
 std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t u32(const unsigned char* p) {
@@ -23,7 +20,7 @@ std::uint32_t crc_of(const unsigned char* p, std::size_t n) {
 }
 
 // One basic header at `offset`: id, size, the header bytes and their CRC.
-enum class Read { kHeader, kEnd, kBad };
+enum class Read { kHeader, kEnd, kBad, kTruncated };
 
 struct Basic {
   std::vector<unsigned char> bytes;
@@ -37,7 +34,7 @@ Read read_basic(const ByteSource& src, std::uint64_t offset, Basic& out) {
   if (size == 0) return Read::kEnd;
   if (size > kArjMaxBasicHeader || size < kMinFirstHeader) return Read::kBad;
   out.bytes.resize(size + 4);
-  if (!src.read_at(offset + 4, out.bytes.data(), size + 4)) return Read::kBad;
+  if (!src.read_at(offset + 4, out.bytes.data(), size + 4)) return Read::kTruncated;
   if (crc_of(out.bytes.data(), size) != u32(out.bytes.data() + size)) return Read::kBad;
   out.bytes.resize(size);
   out.next = offset + 4 + size + 4;
@@ -75,30 +72,23 @@ bool parse_entry(const std::vector<unsigned char>& b, ArjEntry& e) {
   return true;
 }
 
+bool read_main(const ByteSource& src, std::uint64_t offset, Basic& basic) {
+  return read_basic(src, offset, basic) == Read::kHeader && basic.bytes[0] >= kMinFirstHeader &&
+         basic.bytes[6] == 2;
+}
+
 }  // namespace
 
-bool read_arj_headers(const ByteSource& src, std::vector<ArjEntry>& entries, std::string& error) {
-  entries.clear();
-  // Find the main header: the first id whose header checks out.
-  const std::uint64_t scan = std::min<std::uint64_t>(src.size(), kScanLimit);
-  std::vector<unsigned char> window(static_cast<std::size_t>(scan));
-  if (!window.empty() && !src.read_at(0, window.data(), window.size())) {
-    error = "cannot read the archive";
-    return false;
-  }
+bool arj_main_header_at(const ByteSource& src, std::uint64_t offset) {
   Basic basic;
-  std::uint64_t offset = 0;
-  bool found = false;
-  for (std::size_t i = 0; i + 1 < window.size(); ++i) {
-    if (window[i] != kId0 || window[i + 1] != kId1) continue;
-    if (read_basic(src, i, basic) == Read::kHeader && basic.bytes[0] >= kMinFirstHeader &&
-        basic.bytes[6] == 2) {
-      offset = i;
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
+  return read_main(src, offset, basic);
+}
+
+bool read_arj_headers(const ByteSource& src, std::uint64_t offset, std::vector<ArjEntry>& entries,
+                      std::string& error) {
+  entries.clear();
+  Basic basic;
+  if (!read_main(src, offset, basic)) {
     error = "not an ARJ archive";
     return false;
   }
@@ -112,8 +102,8 @@ bool read_arj_headers(const ByteSource& src, std::vector<ArjEntry>& entries, std
     const Read r = read_basic(src, offset, basic);
     if (r == Read::kEnd) return true;
     ArjEntry e;
-    if (r == Read::kBad || !parse_entry(basic.bytes, e)) {
-      error = offset + 4 > src.size() ? "archive truncated" : "damaged file header";
+    if (r != Read::kHeader || !parse_entry(basic.bytes, e)) {
+      error = r == Read::kTruncated || offset + 4 > src.size() ? "archive truncated" : "damaged file header";
       return false;
     }
     offset = basic.next;

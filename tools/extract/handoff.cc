@@ -1,5 +1,6 @@
 #include "handoff.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -7,6 +8,9 @@
 #include <iterator>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,8 @@
 namespace extract {
 
 namespace {
+
+constexpr rlim_t kHandoffCpuSeconds = 60;
 
 // An end signal that arrives while a hand-off runs. The packaged program sits
 // in a session of its own, out of reach of a signal sent to our process
@@ -95,6 +101,72 @@ std::string find_program(const std::string& program) {
   return {};
 }
 
+ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd) {
+  if (offset == 0) return;
+  fd_ = -1;
+  copy_ = ::memfd_create("archive", MFD_CLOEXEC);
+  if (copy_ < 0) return;
+  auto from = static_cast<off_t>(offset);
+  for (std::uint64_t left = size - offset; left > 0;) {
+    const ssize_t n = ::sendfile(copy_, fd, &from, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(copy_);
+      copy_ = -1;
+      return;
+    }
+    left -= static_cast<std::uint64_t>(n);
+  }
+}
+
+ArchiveView::~ArchiveView() {
+  if (copy_ >= 0) ::close(copy_);
+}
+
+Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,
+                        int output_fd, const MemberCheck& check) {
+  const std::string path = find_program(program);
+  if (path.empty()) {
+    Outcome o = Outcome::failure(program + " is needed and is not on PATH");
+    o.missing_program = program;
+    return o;
+  }
+  MemberData data;
+  std::string error;
+  if (!prepare_data(check, data, error)) return Outcome::failure(error);
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
+  if (!run.started) return Outcome::failure("cannot start " + path);
+  if (data.total() == 0 && !run.exited_zero && check.size != std::uint64_t{0}) {
+    return Outcome::failure(program + " could not extract it");
+  }
+  error = verify(data, check);
+  if (!error.empty()) return Outcome::failure(program + " could not extract it: " + error);
+  return Outcome::success(data.kept());
+}
+
+std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8) {
+  bool ascii = true;
+  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  // -spd: no wildcards; -ir-!: an include pattern, not recursed into
+  // folders (a plain name would be taken for a list file after "@").
+  if (ascii) return {"-spd", "-ir-!" + name};
+  std::string pattern;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      pattern += name[i];
+      continue;
+    }
+    pattern += '?';
+    if (utf8) {
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return {"-ir-!" + pattern};
+}
+
 std::string unzip_literal(const std::string& name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -113,8 +185,8 @@ std::string unzip_literal(const std::string& name) {
   return out;
 }
 
-HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd) {
-  HandoffResult result;
+HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data) {
+  HandoffRun result;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
   std::vector<char*> args;
@@ -125,7 +197,8 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("UNZIP=") || entry.starts_with("UNZIPOPT=") ||
-        entry.starts_with("ARJ_SW=") || entry.starts_with("LC_ALL=")) {
+        entry.starts_with("ARJ_SW=") || entry.starts_with("LC_ALL=") || entry.starts_with("LC_CTYPE=") ||
+        entry.starts_with("LANG=")) {
       continue;
     }
     env.push_back(*e);
@@ -134,6 +207,13 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   static char c_locale[] = "LC_ALL=C";
   env.push_back(c_locale);
   env.push_back(nullptr);
+  // A packaged reader that spins on a hostile archive must not hang the run:
+  // it gets a minute of processor time, far more than a description takes
+  // even at the end of a large solid archive, and is killed past it.
+  struct rlimit cpu;
+  const bool bound_cpu = ::getrlimit(RLIMIT_CPU, &cpu) == 0;
+  cpu.rlim_cur = std::min<rlim_t>(cpu.rlim_cur, kHandoffCpuSeconds);
+  cpu.rlim_max = std::min<rlim_t>(cpu.rlim_max, kHandoffCpuSeconds + 5);
   EndSignalWatch watch;
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -144,6 +224,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
   if (pid == 0) {
     // Child: only async-signal-safe calls from here to exec.
     ::setsid();  // no controlling terminal: nothing can be asked through /dev/tty
+    if (bound_cpu) ::setrlimit(RLIMIT_CPU, &cpu);
     const int out = ::fcntl(pipe_fds[1], F_DUPFD, 10);
     const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
     const int null = ::open("/dev/null", O_RDWR);
@@ -170,7 +251,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
     const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (!result.data.take(buf, static_cast<std::size_t>(n))) {
+    if (!data.take(buf, static_cast<std::size_t>(n))) {
       ::kill(pid, SIGKILL);
       killed = true;
       break;
@@ -182,7 +263,7 @@ HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, 
     watch.end_if_signalled(pid);
   }
   result.exited_zero = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && result.data.total() == 0) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && data.total() == 0) {
     result.started = false;
   }
   return result;

@@ -1,15 +1,22 @@
-// Running a packaged extractor for the members we do not decode ourselves:
-// Info-ZIP unzip for the old zip methods, Debian's arj for ARJ. The program is
-// found on PATH with our own tool directory left out (else "arj" would find
-// this very program); it runs in a session of its own with standard input
-// from /dev/null, so it can never ask anything, and what it writes on its
-// output channel is captured, never written to disk by it.
+// Running a packaged reader for the members that libarchive does not decode:
+// Info-ZIP unzip for the old zip methods, Debian's arj for ARJ, unar for the
+// RAR that libarchive refuses, 7zz for cut-short zip and ARJ archives. The
+// program is found on PATH with our own tool directory left out (else "arj"
+// would find this very program); it runs in a session of its own with
+// standard input from /dev/null, so it can never ask anything; what it writes
+// on its output channel is captured, never written to disk by it, and is
+// taken only when our own reading of the headers says it is the member. It
+// may use a minute of processor time, so that one spinning on a hostile
+// archive cannot hang the run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "member_check.h"
 #include "member_data.h"
+#include "outcome.h"
 
 namespace extract {
 
@@ -18,22 +25,53 @@ namespace extract {
 // file that is this program. Empty when there is none.
 std::string find_program(const std::string& program);
 
-struct HandoffResult {
+struct HandoffRun {
   bool started = false;
   bool exited_zero = false;
-  MemberData data;
 };
 
 // Runs `argv` (argv[0] a full path) with `archive_fd` open as descriptor 4
-// and captures what it writes to descriptor `output_fd` (1 or 3); its other
-// output goes to /dev/null. Past kReadCap the program is killed.
-HandoffResult run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd);
+// and captures what it writes to descriptor `output_fd` (1 or 3) into
+// `data`; its other output goes to /dev/null. Past kReadCap the program is
+// killed.
+HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data);
+
+// The archive as a packaged reader is to see it: the file itself when the
+// archive starts at its first byte, else a copy of the bytes from where it
+// starts, so that a reader looking for the archive in a self-extractor can
+// never take one that its program holds for it.
+class ArchiveView {
+ public:
+  ArchiveView(int fd, std::uint64_t offset, std::uint64_t size);
+  ~ArchiveView();
+  ArchiveView(const ArchiveView&) = delete;
+  ArchiveView& operator=(const ArchiveView&) = delete;
+  int fd() const { return copy_ >= 0 ? copy_ : fd_; }
+  bool ok() const { return fd() >= 0; }
+
+ private:
+  int fd_;
+  int copy_ = -1;
+};
+
+// Finds `program`, runs it with `args` and the archive as descriptor 4, and
+// gives its output as the member's bytes when they pass `check`. The exit
+// status is not trusted either way: unar exits 0 after a CRC error, 7zz
+// exits 2 after recovering a member from a cut archive.
+Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,
+                        int output_fd, const MemberCheck& check);
 
 // A member name as an unzip pattern matching exactly that name: a backslash
 // before each of \ [ ] * ? and before a leading dash, which unzip would
 // otherwise take for an option; "?" for each byte above 0x7F, which unzip
-// converts before matching (the caller checks the size of what comes back,
-// so a pattern that catches two members fails instead of mixing them).
+// converts before matching (the check of what comes back makes a pattern
+// that catches two members fail instead of mixing them).
 std::string unzip_literal(const std::string& name);
+
+// The switches that make 7zz pick the member of this stored name: taken
+// literally when it is ASCII, else as a pattern with "?" for each character
+// beyond ASCII (a byte, or a UTF-8 sequence when `utf8`), which 7zz matches
+// after its own conversion of the name.
+std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8);
 
 }  // namespace extract

@@ -4,7 +4,21 @@
 
 #include <zlib.h>
 
+#include "blake2sp.h"
+
 namespace extract {
+
+MemberData::MemberData() = default;
+MemberData::~MemberData() = default;
+MemberData::MemberData(MemberData&&) noexcept = default;
+MemberData& MemberData::operator=(MemberData&&) noexcept = default;
+
+bool MemberData::hash_blake2sp() {
+  blake2sp_ = std::make_unique<Blake2sp>();
+  if (blake2sp_->ok()) return true;
+  blake2sp_.reset();
+  return false;
+}
 
 bool MemberData::take(const char* bytes, std::size_t count) {
   if (kept_.size() < kWriteCap) {
@@ -12,8 +26,14 @@ bool MemberData::take(const char* bytes, std::size_t count) {
   }
   crc_ = static_cast<std::uint32_t>(
       crc32(crc_, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count)));
+  if (blake2sp_) blake2sp_->update(bytes, count);
   total_ += count;
   return total_ <= kReadCap;
+}
+
+std::optional<std::array<std::uint8_t, 32>> MemberData::blake2sp() const {
+  if (!blake2sp_) return std::nullopt;
+  return blake2sp_->digest();
 }
 
 }  // namespace extract

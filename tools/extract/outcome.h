@@ -18,6 +18,12 @@ struct Outcome {
     o.error = std::move(why);
     return o;
   }
+  static Outcome success(std::string bytes) {
+    Outcome o;
+    o.ok = true;
+    o.bytes = std::move(bytes);
+    return o;
+  }
 };
 
 }  // namespace extract

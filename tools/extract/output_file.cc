@@ -1,18 +1,22 @@
 #include "output_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include "stale_files.h"
 
 namespace extract {
 
 namespace {
 
-std::string reason(int err) { return std::strerror(err); }
+constexpr int kLinkAttempts = 3;
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -26,34 +30,52 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
-bool remove_stale(const std::string& name, std::string& error) {
-  struct stat st;
-  if (::lstat(name.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    error = "cannot look at the old " + name + ": " + reason(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = "a directory named " + name + " is in the way";
-    return false;
-  }
-  if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
-    error = "cannot remove the old " + name + ": " + reason(errno);
-    return false;
-  }
-  return true;
+// Gives the unnamed file `fd` the name: through /proc (any user), else by
+// AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH). Fails with EEXIST when
+// the name exists, whatever it is.
+bool link_unnamed(int fd, const std::string& name) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-bool write_member(const std::string& name, std::string_view bytes, std::string& error) {
+// Moves the temporary file `temp` to `name` without replacing anything;
+// plain rename only on a file system that has neither that nor hard links.
+bool move_into_place(const char* temp, const std::string& name) {
+  if (::renameat2(AT_FDCWD, temp, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  if (::link(temp, name.c_str()) == 0) {
+    ::unlink(temp);
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return false;
+  return ::rename(temp, name.c_str()) == 0;
+}
+
+// Runs `give_name` until it succeeds, removing a name that appeared meanwhile.
+template <typename F>
+bool name_it(const std::string& name, std::string& error, F give_name) {
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    if (give_name()) return true;
+    if (errno != EEXIST) {
+      error = "cannot write " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!remove_stale(name, error)) return false;
+  }
+  error = "cannot write " + name + ": another file keeps taking its name";
+  return false;
+}
+
+bool write_through_temp(const std::string& name, std::string_view bytes, std::string& error) {
   std::string pattern = ".rotulix-" + name.substr(0, 40) + ".XXXXXX";
   std::vector<char> path(pattern.begin(), pattern.end());
   path.push_back('\0');
   // mkstemp opens with O_CREAT | O_EXCL: never an existing file or link.
   const int fd = ::mkstemp(path.data());
   if (fd < 0) {
-    error = "cannot create a file here: " + reason(errno);
+    error = "cannot create a file here: " + std::string(std::strerror(errno));
     return false;
   }
   const mode_t mask = ::umask(0);
@@ -64,14 +86,33 @@ bool write_member(const std::string& name, std::string_view bytes, std::string& 
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(path.data(), name.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     ::unlink(path.data());
-    error = "cannot write " + name + ": " + reason(err);
+    error = "cannot write " + name + ": " + std::strerror(err);
+    return false;
   }
+  ok = name_it(name, error, [&] { return move_into_place(path.data(), name); });
+  if (!ok) ::unlink(path.data());
+  return ok;
+}
+
+}  // namespace
+
+bool write_member(const std::string& name, std::string_view bytes, std::string& error) {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Kernels and file systems without unnamed files.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return write_through_temp(name, bytes, error);
+    error = "cannot create a file here: " + std::string(std::strerror(errno));
+    return false;
+  }
+  if (!write_all(fd, bytes)) {
+    error = "cannot write " + name + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  const bool ok = name_it(name, error, [&] { return link_unnamed(fd, name); });
+  ::close(fd);
   return ok;
 }
 

@@ -1,17 +1,16 @@
-// Writes an extracted member into the current directory under the wanted name,
-// as a fresh regular file: a stale file of that name goes first, the bytes go
-// to a temporary file created exclusively beside it, which is then renamed
-// into place, so no half-written file ever carries the name.
+// Writes an extracted member into the current directory under the wanted
+// name, as a fresh regular file that has no name until it is complete: an
+// unnamed file (O_TMPFILE) linked in once written, so that an extractor
+// killed at any point leaves nothing; where the file system lacks unnamed
+// files, a temporary file created exclusively beside it and renamed. A name
+// that appears meanwhile is never replaced nor followed: it is removed as
+// stale and the link tried again, a few times.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace extract {
-
-// Removes a file (or link) of that name. Returns false with a reason when a
-// directory or something that cannot be removed holds the name.
-bool remove_stale(const std::string& name, std::string& error);
 
 // Writes `bytes` as `name`. Returns false with a reason on failure, leaving
 // no file of that name and no temporary file behind.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "support/archive_maker.h"
+#include "support/extract_fixtures.h"
 #include "archive_writers/arj_writer.h"
 #include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
@@ -36,42 +38,14 @@ std::string archive_name(ArchiveKind k) {
   }
 }
 
-int line_count(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
-
 bool is_regular_file(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-class Extractor : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(::mkdir(work_.c_str(), 0755), 0);
-    support::write_file(secret_, "secret\n");
-  }
+using support::line_count;
 
-  // Runs e.g. {"pkunzip", ARCHIVE, "file_id.diz"} from the tool directory.
-  support::RunResult run(std::vector<std::string> words, const std::string& path = "/usr/bin:/bin") {
-    words[0] = std::string(ROTULIX_TOOL_DIR) + "/" + words[0];
-    support::RunOptions o;
-    o.cwd = work_;
-    o.env = support::env_with_path(path);
-    return support::run_program(words, o);
-  }
-  support::RunResult extract(ArchiveKind kind, const std::string& archive,
-                             const std::string& name = "file_id.diz") {
-    auto words = support::extractor_words(kind);
-    words.push_back(archive);
-    words.push_back(name);
-    return run(words);
-  }
-  std::string in_work(const std::string& name) const { return work_ + "/" + name; }
-  std::vector<std::string> work_files() const { return support::list_dir(work_); }
-
-  support::ScratchDir dir_;
-  std::string work_ = dir_ / "work";
-  std::string secret_ = dir_ / "secret.txt";
-};
+class Extractor : public support::ExtractorFixture {};
 
 TEST_F(Extractor, FindsTheDescriptionWhateverItsCaseAtTopLevelOrInAFolder) {
   for (const ArchiveKind kind : kAllKinds) {
@@ -276,13 +250,17 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
        "a[1]*?.diz"},
       {"leading dash", {old("-x", ZipMember::Method::kImplode, desc), old("x", ZipMember::Method::kStore, "decoy")}, "-x"},
   };
+  // Without unzip, 7zz reads them, chosen by the same name.
+  const std::string no_unzip = path_without({"unzip"});
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    support::write_file(in_work("OLD.ZIP"), archive_writers::zip_archive(c.members));
-    const auto r = extract(ArchiveKind::kZip, "OLD.ZIP", c.wanted);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(support::read_file(in_work(c.wanted)), desc);
-    ::unlink(in_work(c.wanted).c_str());
+    for (const std::string& path : {std::string(support::kSystemPath), no_unzip}) {
+      SCOPED_TRACE(std::string(c.what) + (path == no_unzip ? ", through 7zz" : ""));
+      support::write_file(in_work("OLD.ZIP"), archive_writers::zip_archive(c.members));
+      const auto r = extract(ArchiveKind::kZip, "OLD.ZIP", c.wanted, path);
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(support::read_file(in_work(c.wanted)), desc);
+      ::unlink(in_work(c.wanted).c_str());
+    }
   }
   ZipMember broken{"FILE_ID.DIZ", desc, ZipMember::Method::kShrink};
   broken.bad_crc = true;
@@ -336,58 +314,53 @@ TEST_F(Extractor, ArchivesNamedWithALeadingDashOrBlanksAreStillTheArchive) {
   }
 }
 
-TEST_F(Extractor, WritesAtMostOneMebibyteAndABombCostsLittle) {
+// A member is written only once all of it was checked: the first 1 MiB of
+// a bigger one; past the 16 MiB read limit, nothing (a bomb costs little).
+TEST_F(Extractor, WritesAtMostOneMebibyteAndNothingItCouldNotCheck) {
   std::string big(3 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
+  const std::string huge = big + big + big + big + big + big;  // 18 MiB
   support::make_archive(ArchiveKind::kArj, in_work("BIG.ARJ"), {{"FILE_ID.DIZ", big}});
   support::write_file(in_work("BIG.RAR"), archive_writers::rar5_archive({{"FILE_ID.DIZ", big}}));
+  support::write_file(in_work("HUGE.RAR"), archive_writers::rar4_archive({{"FILE_ID.DIZ", huge}}));
   support::write_file(in_work("BOMB.ZIP"),
                       archive_writers::zip_archive({archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u)}));
+  ZipMember lying = archive_writers::zero_bomb("FILE_ID.DIZ", 0xF0000000u);
+  lying.size = 1000;  // inflates past the read limit, whatever the header says
+  support::write_file(in_work("LYING.ZIP"), archive_writers::zip_archive({lying}));
   const struct {
     ArchiveKind kind;
     const char* name;
-    std::string want;
+    std::optional<std::string> want;  // nullopt: refused
   } kCases[] = {{ArchiveKind::kArj, "BIG.ARJ", big.substr(0, 1 << 20)},
                 {ArchiveKind::kRar5, "BIG.RAR", big.substr(0, 1 << 20)},
-                {ArchiveKind::kZip, "BOMB.ZIP", std::string(1 << 20, '\0')}};
+                {ArchiveKind::kRar4, "HUGE.RAR", std::nullopt},
+                {ArchiveKind::kZip, "BOMB.ZIP", std::nullopt},
+                {ArchiveKind::kZip, "LYING.ZIP", std::nullopt}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto r = extract(c.kind, c.name);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == c.want);
+    if (c.want) {
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == *c.want);
+    } else {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(line_count(r.err), 1) << r.err;
+      EXPECT_FALSE(support::exists(in_work("file_id.diz")));
+    }
+    ::unlink(in_work("file_id.diz").c_str());
   }
 }
 
 // The packaged program runs in a session of its own; an end signal sent to
 // the extractor must not leave it running.
 TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
-  const std::string bin = dir_ / "bin";
-  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
-  support::write_file(bin + "/arj", "#!/bin/sh\nexec /bin/sleep 600\n");
-  ASSERT_EQ(::chmod((bin + "/arj").c_str(), 0755), 0);
+  const std::string bin = stand_in("arj", "exec /bin/sleep 600");
   support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
-  const std::string exe = std::string(ROTULIX_TOOL_DIR) + "/arj";
-  const std::string path_entry = "PATH=" + bin;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(work_.c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("e"), const_cast<char*>("T.ARJ"),
-                    const_cast<char*>("file_id.diz"), nullptr};
-    char* envp[] = {const_cast<char*>(path_entry.c_str()), nullptr};
-    ::execve(argv[0], argv, envp);
-    ::_exit(127);
-  }
+  const pid_t pid = start({"arj", "e", "T.ARJ", "file_id.diz"}, bin);
   ASSERT_GT(pid, 0);
-  // Wait, with a deadline, until the stand-in runs as the extractor's child.
-  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
-  pid_t child = 0;
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       child == 0 && std::chrono::steady_clock::now() < end;) {
-    std::istringstream(support::read_file(children)) >> child;
-    if (child != 0 && support::read_file("/proc/" + std::to_string(child) + "/comm") != "sleep\n") child = 0;
-    if (child == 0) std::this_thread::yield();
-  }
+  const pid_t child = child_named(pid, "sleep");
   ASSERT_NE(child, 0) << "the stand-in arj never started";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   int status = 0;
@@ -398,6 +371,106 @@ TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
     ADD_FAILURE() << "the stand-in arj was still running";
   }
   EXPECT_EQ(work_files(), std::vector<std::string>{"T.ARJ"});
+}
+
+// The soft limit `name` ("Max core file size") of a running process.
+std::string soft_limit(pid_t pid, const std::string& name) {
+  std::istringstream limits(support::read_file("/proc/" + std::to_string(pid) + "/limits"));
+  std::string line;
+  while (std::getline(limits, line) && !line.starts_with(name)) {
+  }
+  std::istringstream fields(line.substr(std::min(line.size(), name.size())));
+  std::string soft;
+  fields >> soft;
+  return soft;
+}
+
+// A crash (here an end signal that dumps core, arriving during a hand-off)
+// leaves no core file in the archive directory, whatever limit the sysop's
+// shell set: the extractor and the program it started have none. And a
+// packaged reader spinning on a hostile archive cannot hang the run: it
+// runs with a minute of processor time.
+TEST_F(Extractor, NoCoreFileIsEverLeftAndAHandOffCannotSpinForever) {
+  const std::string bin = stand_in("arj", "exec /bin/sleep 600");
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
+  const pid_t pid = start({"arj", "e", "T.ARJ", "file_id.diz"}, bin, true);
+  ASSERT_GT(pid, 0);
+  const pid_t child = child_named(pid, "sleep");
+  ASSERT_NE(child, 0) << "the stand-in arj never started";
+  EXPECT_EQ(soft_limit(pid, "Max core file size"), "0") << "the extractor";
+  EXPECT_EQ(soft_limit(child, "Max core file size"), "0") << "its hand-off";
+  EXPECT_EQ(soft_limit(child, "Max cpu time"), "60") << "its hand-off";
+  ASSERT_EQ(::kill(pid, SIGQUIT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+  ::kill(child, SIGKILL);
+  EXPECT_EQ(work_files(), std::vector<std::string>{"T.ARJ"});
+}
+
+// A write refused for size (the sysop's ulimit -f) is an ordinary failure:
+// one line, exit 1, no file and no temporary file; a member that fits is
+// still written.
+TEST_F(Extractor, AFileSizeLimitIsAnOrdinaryWriteFailure) {
+  const struct {
+    std::size_t size;
+    int want;
+  } kCases[] = {{5000, 1}, {500, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    const std::string desc(c.size, 'd');
+    support::write_file(in_work("A.RAR"), archive_writers::rar4_archive({{"FILE_ID.DIZ", desc}}));
+    support::RunOptions o;
+    o.cwd = work_;
+    o.env = support::env_with_path(support::kSystemPath);
+    // ulimit -f counts blocks of 512 bytes: 1,024 bytes at most.
+    const auto limited = support::run_program(
+        {"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\"", std::string(ROTULIX_TOOL_DIR) + "/unrar", "x", "A.RAR",
+         "file_id.diz"},
+        o);
+    EXPECT_FALSE(limited.timed_out);
+    EXPECT_EQ(limited.exit_status, c.want) << limited.err;
+    if (c.want == 0) {
+      EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
+    } else {
+      EXPECT_EQ(line_count(limited.err), 1) << limited.err;
+      EXPECT_EQ(work_files(), std::vector<std::string>{"A.RAR"});
+    }
+    ::unlink(in_work("file_id.diz").c_str());
+  }
+}
+
+// The output has no name until it is complete: an extractor killed at any
+// point leaves either the whole description or nothing, and never a
+// temporary file.
+TEST_F(Extractor, KilledAtAnyPointItLeavesTheWholeFileOrNothing) {
+  std::string desc(1 << 20, '\0');
+  for (std::size_t i = 0; i < desc.size(); ++i) desc[i] = static_cast<char>('a' + (i * 7919 % 26));
+  support::write_file(in_work("BIG.RAR"), archive_writers::rar4_archive({{"FILE_ID.DIZ", desc}}));
+  // Spread the kills over the whole run of one extraction.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(run({"unrar", "x", "BIG.RAR", "file_id.diz"}).exit_status, 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  std::uint32_t seed = 12345;
+  int whole = 0;
+  for (int i = 0; i < 60; ++i) {
+    ::unlink(in_work("file_id.diz").c_str());
+    seed = seed * 1103515245u + 12345u;
+    const auto delay = std::chrono::microseconds((seed >> 8) % static_cast<std::uint32_t>(took.count() + 1));
+    const pid_t pid = start({"unrar", "x", "BIG.RAR", "file_id.diz"}, support::kSystemPath);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const auto files = work_files();
+    if (files.size() == 2 && files[1] == "file_id.diz") {
+      ++whole;
+      EXPECT_TRUE(support::read_file(in_work("file_id.diz")) == desc) << "a partial file after " << delay.count() << " us";
+    } else {
+      EXPECT_EQ(files, std::vector<std::string>{"BIG.RAR"}) << "after " << delay.count() << " us";
+    }
+  }
+  RecordProperty("runs that finished before the kill", whole);
 }
 
 TEST_F(Extractor, WrongFormsAreRefusedWithOneLine) {

@@ -209,7 +209,8 @@ TEST_F(HostileArchive, LyingOrEndlessHeadersEndSoonLeavingAtMostASoundFile) {
 }
 
 // The bomb through a whole run of the built program with its own list
-// command and extractors: little time, one listing line, no file left over.
+// command and extractors: little time, one listing line (the bomb is
+// refused: it inflates past what is ever read), no file left over.
 TEST(HostileArchiveRun, ZipBombGivesOneLineAndLeavesNothing) {
   support::ScratchDir dir;
   const std::string arcs = dir / "arcs";
@@ -224,8 +225,8 @@ TEST(HostileArchiveRun, ZipBombGivesOneLineAndLeavesNothing) {
   const support::RunResult r = support::run_program({support::built_rotulix()}, o);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-  // A mebibyte of NUL bytes reads as one empty line: a description of one blank.
-  EXPECT_EQ(support::read_file(arcs + "/listabbs.txt"), "BOMB.ZIP  \r\nGOOD.ZIP Good one \r\n");
+  // Past the read limit nothing can be checked, so nothing is written.
+  EXPECT_EQ(support::read_file(arcs + "/listabbs.txt"), "BOMB.ZIP Sin descripci\xA2n\r\nGOOD.ZIP Good one \r\n");
   EXPECT_EQ(support::list_dir(arcs), (std::vector<std::string>{"BOMB.ZIP", "GOOD.ZIP", "listabbs.txt"}));
 }
 

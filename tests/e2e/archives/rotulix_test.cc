@@ -123,6 +123,61 @@ TEST_F(RotulixRun, OldZipMethodsAreListedThroughUnzip) {
   EXPECT_EQ(listing(), "OLD1.ZIP Shrunk in 1989 \r\nOLD2.ZIP Imploded in 1991 \r\n");
 }
 
+// What a BBS file area of the 1990s holds: RAR 2.0 with comment blocks in
+// its headers and its own compression, solid archives with the description
+// last, uploads cut short, and a stray description left by the sysop in
+// another letter case, which must not become the first archive's.
+TEST_F(RotulixRun, ListsDosEraRarSolidArchivesAndUploadsCutShort) {
+  using archive_writers::RarOptions;
+  const std::string big = [] {
+    std::string s;
+    for (unsigned v = 3; s.size() < 50000; v = v * 1103515245u + 12345u) s += static_cast<char>(v >> 24);
+    return s;
+  }();
+  const auto compressed = [](const std::string& name, const std::string& data, std::uint8_t version, bool tables) {
+    RarMember m{name, data};
+    m.packed = version == 29 ? archive_writers::rar29_literals(data, tables) : archive_writers::rar20_literals(data, tables);
+    m.unpack_version = version;
+    return m;
+  };
+  RarMember old_desc = compressed("FILE_ID.DIZ", "Juego de 1995\r\n", 20, true);
+  old_desc.comment = "comentario";
+  RarOptions commented;
+  commented.comment = "Subido a La Taberna BBS";
+  RarOptions solid;
+  solid.solid = true;
+  RarMember solid_desc = compressed("FILE_ID.DIZ", "Archivo s\xA2lido\r\n", 29, false);
+  solid_desc.solid = true;
+  RarMember stored_desc{"FILE_ID.DIZ", "S\xA2lido sin comprimir\r\n"};
+  stored_desc.solid = true;
+  stored_desc.unpack_version = 29;
+  support::make_archive(ArchiveKind::kZip, at("A_STRAY.ZIP"), {{"LEEME.TXT", "hola"}});
+  support::write_file(at("File_Id.Diz"), "The sysop's stray description\r\n");
+  support::write_file(at("B_OLD.RAR"), archive_writers::rar4_archive({{"JUEGO.EXE", "MZ"}, old_desc}, commented));
+  support::write_file(at("C_SOLID.RAR"),
+                      archive_writers::rar4_archive({compressed("JUEGO.EXE", big, 29, true), solid_desc}, solid));
+  support::write_file(at("D_SOLID.RAR"), archive_writers::rar4_archive({{"JUEGO.EXE", big}, stored_desc}, solid));
+  support::make_archive(ArchiveKind::kArj, dir_ / "whole.arj", {{"FILE_ID.DIZ", "Subida cortada\r\n"}, {"JUEGO.EXE", big}});
+  const std::string arj = support::read_file(dir_ / "whole.arj");
+  support::write_file(at("E_CUT.ARJ"), arj.substr(0, arj.size() / 2));
+  const std::string zip = archive_writers::zip_archive(
+      {{"FILE_ID.DIZ", "Zip de 1990 cortado\r\n", ZipMember::Method::kShrink}, {"JUEGO.EXE", big}});
+  support::write_file(at("F_CUT.ZIP"), zip.substr(0, zip.size() / 2));
+  const auto r = run_rotulix(ROTULIX_BINARY, area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(listing(),
+            "A_STRAY.ZIP" + kNone + "\r\n"
+            "B_OLD.RAR Juego de 1995 \r\n"
+            "C_SOLID.RAR Archivo s\xA2lido \r\n"
+            "D_SOLID.RAR S\xA2lido sin comprimir \r\n"
+            "E_CUT.ARJ Subida cortada \r\n"
+            "F_CUT.ZIP Zip de 1990 cortado \r\n");
+  EXPECT_EQ(support::list_dir(area_),
+            (std::vector<std::string>{"A_STRAY.ZIP", "B_OLD.RAR", "C_SOLID.RAR", "D_SOLID.RAR", "E_CUT.ARJ",
+                                      "F_CUT.ZIP", "listabbs.txt"}));
+}
+
 TEST_F(RotulixRun, AnInstalledTreeRunsWithOnlyTheSystemDirectoriesOnPath) {
   support::ScratchDir prefix;
   support::RunOptions o;

@@ -97,6 +97,44 @@ TEST(ConsolePty, LoneEscapeClearsTheLine) {
       << p.screen.screen_text();
 }
 
+TEST(ConsolePty, ResizeTakesEffectForTheReplyAndLaterOutput) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("hola mundo");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("hola mundo"); }));
+  // 40 columns: the prompt of 42 bytes and the reply drawn again, wrapped.
+  p.screen.resize(40, 12);
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(1) == kPrompt.substr(0, 40) && s.row_text(2) == ": hola mundo" && s.cursor_row() == 2 &&
+           s.cursor_col() == 13;
+  })) << p.screen.screen_text();
+  p.screen.type(" cruel\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(3) == "<hola mundo cruel>"; }))
+      << p.screen.screen_text();
+  // The scroll region follows the new height: rows 1..11 scroll, row 12
+  // stays blank, and nothing goes past column 40.
+  p.screen.type("lines 30\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) {
+    return s.row_text(9) == "line 30" && s.row_text(10) == kPrompt.substr(0, 40) && s.row_text(11) == ":";
+  })) << p.screen.screen_text();
+  EXPECT_EQ(p.screen.row_text(12), "");
+  EXPECT_EQ(p.screen.row_text(8), "line 29");
+  p.screen.type("\r");
+  EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+TEST(ConsolePty, AltKeyBeepsAndLeavesTheLine) {
+  Probe p;
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("abc");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(1) == prompt_row("abc"); }));
+  p.screen.type("\x1b" "d");  // Alt+D, as a terminal sends it
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.bells() == 1; }));
+  p.screen.type("e\r");
+  EXPECT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "<abce>"; }))
+      << p.screen.screen_text();
+}
+
 TEST(ConsolePty, BreakGivesKeyPromptAndStatusZeroAndModesBack) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));
@@ -105,8 +143,7 @@ TEST(ConsolePty, BreakGivesKeyPromptAndStatusZeroAndModesBack) {
   EXPECT_EQ(p.screen.row_text(1), prompt_row("abc*Break*"));
   EXPECT_EQ(p.screen.row_text(2), "Hit any key to return to system");
   ASSERT_TRUE(p.screen.wait_for_raw());
-  p.screen.type("\x1b[A");  // one key, an escape sequence
-  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.type_until_exit("\x1b[A"), 0);  // one key, an escape sequence
   EXPECT_EQ(p.screen.cursor_row(), 3);
   EXPECT_EQ(p.screen.cursor_col(), 1);
   EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
@@ -161,6 +198,37 @@ TEST(ConsolePty, NumberLineAndCodePageText) {
   ASSERT_TRUE(p.at_prompt(3));
 }
 
+TEST(ConsolePty, Utf8LocaleThatIsNotInstalledStillCountsAsUtf8) {
+  Probe p({}, {"LANG=xx_YY.UTF-8", "PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("number 76\r");
+  ASSERT_TRUE(p.screen.wait_for(
+      [](const PtyScreen& s) { return s.row_text(2) == "Error irrecuperable, c\xc3\xb3" "digo  76"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+  p.screen.type("\xc3\xb3\r");  // typed in UTF-8, it is the byte 0xA2 again
+  EXPECT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(4) == "<\xc3\xb3>"; }))
+      << p.screen.screen_text();
+}
+
+TEST(ConsolePty, OtherLocalesGetTextsInTheirOwnCharacterSet) {
+  // The C locale: ASCII, what it lacks transliterated; no byte from 0x80 up
+  // reaches the terminal, and a byte typed from 0x80 up is refused.
+  Probe p({}, {"LANG=C", "PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(p.at_prompt(1));
+  p.screen.type("number 76\r");
+  ASSERT_TRUE(p.screen.wait_for(
+      [](const PtyScreen& s) { return s.row_text(2) == "Error irrecuperable, codigo  76"; }))
+      << p.screen.screen_text();
+  ASSERT_TRUE(p.at_prompt(3));
+  p.screen.type("\xa2");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.bells() == 1; }));
+  p.screen.type("x\r");
+  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(4) == "<x>"; }))
+      << p.screen.screen_text();
+  for (const char c : p.screen.raw_output()) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
 TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
   Probe p;
   ASSERT_TRUE(p.at_prompt(1));
@@ -171,8 +239,7 @@ TEST(ConsolePty, UntrappedReportThenKeyPrompt) {
   EXPECT_EQ(p.screen.row_text(4), "");
   EXPECT_EQ(p.screen.row_text(5), "Hit any key to return to system");
   ASSERT_TRUE(p.screen.wait_for_raw());
-  p.screen.type("x");
-  EXPECT_EQ(p.screen.wait_exit(), 0);
+  EXPECT_EQ(p.screen.type_until_exit("x"), 0);
   EXPECT_EQ(p.screen.cursor_row(), 6);
   EXPECT_TRUE(same_modes(p.screen.modes(), p.screen.initial_modes()));
 }
@@ -184,9 +251,15 @@ TEST(ConsolePty, TerminalThatNeverAnswersCursorQueries) {
   // No answer: the cursor is taken to be on the bottom row; the screen is
   // cleared all the same and the prompt is on row 1.
   ASSERT_TRUE(p.at_prompt(1)) << p.screen.screen_text();
+  // After the command the terminal is not asked again: output goes on at
+  // column 1 of the module's own row, where the reply's line advance left
+  // it (so the command's line is written over).
   p.screen.type("run echo hi\r");
-  ASSERT_TRUE(p.screen.wait_for([](const PtyScreen& s) { return s.row_text(2) == "hi"; }));
-  ASSERT_TRUE(p.screen.wait_for_raw());
+  ASSERT_TRUE(p.at_prompt(2)) << p.screen.screen_text();
+  EXPECT_NE(p.screen.raw_output().find("hi\r\n"), std::string::npos);
+  std::size_t queries = 0;
+  for (std::size_t at = 0; (at = p.screen.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
+  EXPECT_EQ(queries, 1u);
   p.screen.type("\r");
   EXPECT_EQ(p.screen.wait_exit(), 0);
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/private_tree.h"
 #include "support/pty_screen.h"
@@ -75,7 +76,7 @@ TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsEveryWholeLine) {
 
   const support::RunResult r = tree.run();
   ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, base::kExitFailure);
   // One report: the file number was freed by the failed write, so closing
   // the files at the end has nothing more to write and fails no more.
   EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Disk full", steps::kWriteListingLine));
@@ -115,7 +116,7 @@ TEST(FaultsReal, ReadAnsweredWithEioEndsTheRunWithDeviceIoErrorKeepingEarlierLin
   const support::RunResult r = tree.run();
   ::umount2(description.c_str(), MNT_DETACH);
   ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, base::kExitFailure);
   EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report("Device I/O error", steps::kDescriptionAtEnd));
   EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP first \r\n");
   EXPECT_EQ(tree.calls().size(), 2u);
@@ -158,7 +159,7 @@ TEST(FaultsReal, RefusedFilesEndTheRunWithTheirReports) {
     const support::RunResult r = tree.run();
     if (locked >= 0) ::close(locked);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, base::kExitFailure);
     EXPECT_EQ(r.out, answered_prompt(tree.arcs()) + untrapped_report(c.message, c.where));
     EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), c.listing);
     EXPECT_EQ(tree.calls().size(), c.extractor_runs);
@@ -226,7 +227,7 @@ TEST(FaultsReal, StandardOutputIntoAClosedPipeLosesNoLine) {
   EXPECT_FALSE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish ran";
 }
 
-TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
+TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryIsAskedOnce) {
   support::PrivateTree tree;
   constexpr int kArchives = 12;
   tree.set_list(numbered_list(kArchives));
@@ -239,13 +240,13 @@ TEST(FaultsReal, TerminalThatNeverAnswersTheCursorQueryOnlyCostsItsTimeouts) {
   ASSERT_TRUE(screen.wait_for_text("Ruta ficheros comprimidos", std::chrono::seconds(5))) << screen.screen_text();
   ASSERT_TRUE(screen.wait_for_raw(std::chrono::seconds(5)));
   screen.type(tree.arcs() + "\r");
-  // One query at the start and one after every outside command, each given
-  // up after its short timeout.
+  // One query at the start, given up after its short timeout; none after
+  // the outside commands.
   ASSERT_TRUE(screen.wait_for_text("Gracias por usar Rotulix", std::chrono::seconds(20))) << screen.screen_text();
   EXPECT_EQ(screen.wait_exit(std::chrono::seconds(5)), 0);
   std::size_t queries = 0;
   for (std::size_t at = 0; (at = screen.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
-  EXPECT_GE(queries, static_cast<std::size_t>(kArchives + 1));
+  EXPECT_EQ(queries, 1u);
   EXPECT_EQ(tree.calls().size(), static_cast<std::size_t>(kArchives));
   std::string want;
   for (int i = 0; i < kArchives; ++i) want += "A" + std::to_string(1000 + i) + ".ZIP text \r\n";

@@ -14,6 +14,7 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "listing/program.h"
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
@@ -71,7 +72,7 @@ TEST(FaultsSeam, EioOnAReadEndsTheRunWithDeviceIoErrorKeepingEarlierLines) {
     processes.play(first_block + "B.ZIP\r\nC.ZIP\r\n",
                    {{"A.ZIP", "first\r\n"}, {"B.ZIP", "second\r\n"}, {"C.ZIP", "third\r\n"}});
     const RunOutcome r = run(disk, processes, dir);
-    EXPECT_EQ(r.end.status, 0);
+    EXPECT_EQ(r.end.status, base::kExitFailure);
     EXPECT_EQ(r.out, support::answered_prompt(dir.file("arcs")) + support::untrapped_report("Device I/O error", c.where));
     EXPECT_EQ(r.listing, "A.ZIP first \r\n");
     EXPECT_EQ(processes.extractor_runs(), c.extractor_runs);
@@ -94,7 +95,7 @@ TEST(FaultsSeam, DiskFullPartWayKeepsEveryWholeLineAndNoPartOfOne) {
   }
   processes.play(list, descriptions);
   const RunOutcome r = run(disk, processes, dir);
-  EXPECT_EQ(r.end.status, 0);
+  EXPECT_EQ(r.end.status, base::kExitFailure);
   // One report: the number was freed, so the files closed at the end of the
   // run have nothing left to write.
   EXPECT_EQ(r.out, support::answered_prompt(dir.file("arcs")) + support::untrapped_report("Disk full", steps::kWriteListingLine));

@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "host/posix_file_system.h"
 #include "host/posix_processes.h"
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/private_tree.h"
 #include "support/run_report.h"
@@ -219,11 +220,13 @@ TEST(HostileNames, HostileListFilesEndTheRunInOrder) {
     std::string list;
     std::string report;  // after the answered prompt; the closing screen when empty
     std::string listing;
+    int status;
   } kCases[] = {
       {"a line of 40,000 bytes after a name", "A.ZIP\r\n" + std::string(40000, 'x') + "\r\nB.ZIP\r\n",
-       support::untrapped_report("Illegal function call", listing::steps::kReadArchiveName), "A.ZIP" + none},
+       support::untrapped_report("Illegal function call", listing::steps::kReadArchiveName), "A.ZIP" + none,
+       base::kExitFailure},
       {"a million NUL bytes inside a name", "A" + std::string(1'000'000, '\0') + ".ZIP\r\nB.ARJ\r\n", "",
-       "A.ZIP" + none + "B.ARJ" + none},
+       "A.ZIP" + none + "B.ARJ" + none, base::kExitSuccess},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +234,7 @@ TEST(HostileNames, HostileListFilesEndTheRunInOrder) {
     tree.set_list(c.list);
     const support::RunResult r = tree.run();
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, c.status);
     const std::string answered = support::answered_prompt(tree.arcs());
     if (c.report.empty()) {
       EXPECT_EQ(r.out.substr(0, answered.size()), answered);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/listing_fixture.h"
 #include "support/pty_screen.h"
@@ -77,6 +79,26 @@ TEST_F(ListingPty, PromptOnAClearedScreenThenClosingScreen) {
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP Juego de naves \r\n");
 }
 
+// --help and --version answer on standard output and leave the terminal
+// alone: the screen keeps what stood on it, nothing is cleared or asked.
+TEST_F(ListingPty, HelpAndVersionLeaveTheTerminalAlone) {
+  const struct {
+    const char* arg;
+    std::string first_row;
+  } kCases[] = {{"--help", "Usage: rotulix"}, {"-h", "Usage: rotulix"}, {"--version", "Rotulix 1.0"},
+                {"-V", "Rotulix 1.0"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arg);
+    support::PtyScreen screen(kCols, kRows);
+    screen.spawn({"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$1\"", rotulix_binary(), c.arg}, env(),
+                 options());
+    ASSERT_EQ(screen.wait_exit(), 0);
+    screen.settle();
+    EXPECT_EQ(screen.row_text(1), "old output");
+    EXPECT_EQ(screen.row_text(2), c.first_row);
+  }
+}
+
 TEST_F(ListingPty, DirectoryNotFoundDialogue) {
   f_.set_list_file("");
   start();
@@ -104,13 +126,41 @@ TEST_F(ListingPty, DirectoryNotFoundDialogue) {
   EXPECT_EQ(f_.list_command_dirs().size(), 1u);
 }
 
-TEST_F(ListingPty, NoListFileMessageGivesWayToTheClosingScreen) {
-  start();
-  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
-  screen_.type(f_.archive_dir() + "\r");
-  ASSERT_EQ(screen_.wait_exit(), 0);
-  screen_.settle();
-  expect_closing_screen();
+// A trap's message that ends the run stays on the screen behind the key
+// prompt, until a key: the closing screen that follows clears it.
+TEST_F(ListingPty, TrapMessagesWaitForAKeyBeforeTheClosingScreen) {
+  const std::string locked = f_.root() + "/locked";
+  const struct {
+    const char* what;
+    std::string directory;
+    std::string message;
+    int status;
+  } kCases[] = {
+      {"no list file", f_.archive_dir(), "No he encontrado ficheros .zip, .arj o .rar", base::kExitSuccess},
+      // No search bit for anybody: refused for root too.
+      {"a directory that may not be entered", locked, "Error irrecuperable, c\u00f3digo  75", base::kExitFailure},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::mkdir(locked.c_str(), 0600), 0);
+    support::PtyScreen screen(kCols, kRows);
+    screen.spawn({rotulix_binary()}, env(), options());
+    ASSERT_TRUE(screen.wait_for_text("Ruta ficheros"));
+    screen.type(c.directory + "\r");
+    ASSERT_TRUE(screen.wait_for_text("Hit any key"));
+    screen.settle();
+    EXPECT_EQ(screen.row_text(1), kPromptRow + " " + c.directory);
+    EXPECT_EQ(screen.row_text(2), "");
+    EXPECT_EQ(screen.row_text(3), c.message);
+    EXPECT_EQ(screen.row_text(4), "");
+    EXPECT_EQ(screen.row_text(5), "Hit any key to return to system");
+    EXPECT_FALSE(screen.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
+    ASSERT_EQ(screen.type_until_exit("x"), c.status);
+    screen.settle();
+    EXPECT_EQ(screen.row_text(2), "Rotulix 1.0 - Utilidad para Maximus 3.x");
+    EXPECT_EQ(screen.row_text(6), "Gracias por usar Rotulix");
+    ::rmdir(locked.c_str());
+  }
 }
 
 TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
@@ -127,11 +177,97 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
                 listing::steps::kRunExtractor.segment, listing::steps::kRunExtractor.offset);
   expect_rows({kPromptRow + " " + f_.archive_dir(), "", report, "", "Hit any key to return to system"});
   EXPECT_FALSE(screen_.wait_exit(std::chrono::milliseconds(300)).has_value()) << "ended before a key";
-  screen_.type("x");
-  ASSERT_EQ(screen_.wait_exit(), 0);
+  ASSERT_EQ(screen_.type_until_exit("x"), base::kExitFailure);
   screen_.settle();
   expect_cursor(6, 1);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
+}
+
+TEST_F(ListingPty, TerminalThatNeverAnswersIsAskedForTheCursorOnce) {
+  // 200 archives, an outside command for each: after the first query goes
+  // unanswered, the cursor comes from the screen model for the whole run.
+  constexpr int kArchives = 200;
+  std::string list, listing;
+  for (int i = 0; i < kArchives; ++i) {
+    const std::string name = "A" + std::to_string(1000 + i) + ".ZIP";
+    list += name + "\r\n";
+    listing += name + " juego \r\n";
+    f_.set_description(name, "juego\r\n");
+  }
+  f_.set_list_file(list);
+  support::PtyScreen::Options o = options();
+  o.answer_dsr = false;
+  screen_.spawn({rotulix_binary()}, env(), o);
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  ASSERT_TRUE(screen_.wait_for_raw());
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(std::chrono::seconds(60)), 0);
+  expect_closing_screen();
+  std::size_t queries = 0;
+  for (std::size_t at = 0; (at = screen_.raw_output().find("\x1b[6n", at)) != std::string::npos; ++at) ++queries;
+  EXPECT_EQ(queries, 1u);
+  EXPECT_EQ(f_.extractor_calls().size(), static_cast<std::size_t>(kArchives));
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), listing);
+}
+
+TEST_F(ListingPty, RedirectedRunInABackgroundJobFinishesWithoutTouchingTheTerminal) {
+  // rotulix < in > out & from an interactive shell with job control: the
+  // run is not in the terminal's foreground group, so it has no display.
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "Juego de naves\r\n");
+  const std::string in = f_.root() + "/in";
+  const std::string out = f_.root() + "/out";
+  ListingFixture::write_file(in, f_.archive_dir() + "\r");
+  std::vector<std::string> e = env();
+  e.push_back("PS1=$ ");
+  screen_.spawn({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, e, options());
+  ASSERT_TRUE(screen_.wait_for_text("$"));
+  screen_.type("'" + rotulix_binary() + "' < '" + in + "' > '" + out + "' & wait $!; echo \"status=$?\"\r");
+  // The shell's next prompt follows the status line.
+  ASSERT_TRUE(screen_.wait_for([](const support::PtyScreen& s) {
+    const std::string text = s.screen_text();
+    const std::size_t status = text.find("\nstatus=");
+    return status != std::string::npos && text.find("\n$", status + 1) != std::string::npos;
+  }, std::chrono::seconds(20))) << screen_.screen_text();
+  EXPECT_NE(screen_.screen_text().find("status=0"), std::string::npos) << screen_.screen_text();
+  EXPECT_EQ(screen_.screen_text().find("Stopped"), std::string::npos) << screen_.screen_text();
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP Juego de naves \r\n");
+  EXPECT_NE(ListingFixture::read_file(out).find("Gracias por usar Rotulix\r\n"), std::string::npos);
+  // Nothing of the run reached the terminal: no scroll region, no autowrap
+  // off, no cursor query.
+  for (const std::string_view taken : {"\x1b[?7l", "\x1b[6n", "\x1b[1;24r"}) {
+    EXPECT_EQ(screen_.raw_output().find(taken), std::string::npos) << shown(std::string(taken));
+  }
+  screen_.type("exit\r");
+  EXPECT_TRUE(screen_.wait_exit().has_value());
+}
+
+TEST_F(ListingPty, WindowTitleShowsProgressAndIsGivenBack) {
+  const std::string hostile = "B\x1b]2;pwned\x07\x9b.ZIP";
+  f_.set_list_file("A.ZIP\r\n" + hostile + "\r\n");
+  f_.set_description("A.ZIP", "uno\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  expect_closing_screen();
+  // One title per archive; the name's own bytes set none.
+  EXPECT_EQ(screen_.emulator().titles_set(), 2);
+  EXPECT_EQ(screen_.emulator().title(),
+            "Rotulix - hechos: 1 - B\xe2\x86\x90]2;pwned\xe2\x80\xa2\xc2\xa2.ZIP");
+  // The terminal's own title pushed before the first and popped at the end.
+  const std::string& raw = screen_.raw_output();
+  const std::size_t push = raw.find("\x1b[22;0t");
+  const std::size_t pop = raw.rfind("\x1b[23;0t");
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(pop, std::string::npos);
+  EXPECT_LT(push, raw.find("\x1b]2;"));
+  EXPECT_GT(pop, raw.rfind("\x1b]2;"));
+  EXPECT_EQ(raw.find("\x1b[22;0t", push + 1), std::string::npos);
+  // A redirected run has no display: nothing of the title on its output.
+  const RunResult r = f_.run(f_.archive_dir() + "\r");
+  EXPECT_EQ(r.out.find("\x1b"), std::string::npos) << shown(r.out);
+  EXPECT_EQ(r.out.find("hechos"), std::string::npos);
 }
 
 TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {

@@ -53,5 +53,23 @@ TEST(RealToolsRun, ArchivesOfEachKindGiveTheirListingLines) {
                                       "notes.txt"}));
 }
 
+// With our own list command, an area without archives (an old list file
+// left there included) gives "No he encontrado", and the listing file is
+// not created.
+TEST(RealToolsRun, AnAreaWithoutArchivesSaysSo) {
+  ListingFixture f;
+  ListingFixture::write_file(f.archive_dir() + "/listazip.dat", "OLD.ZIP\r\n");
+  ListingFixture::write_file(f.archive_dir() + "/notes.txt", "not an archive");
+  RunOptions options;
+  options.use_comspec = false;
+  options.use_stand_ins = false;
+  const RunResult r = f.run(f.archive_dir() + "\r", options);
+  EXPECT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(shown(r.out), shown(kPrompt + f.archive_dir() + "\r\n\r\nNo he encontrado ficheros .zip, .arj o .rar\r\n" +
+                                kClosing));
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"notes.txt"});
+}
+
 }  // namespace
 }  // namespace listing_test

@@ -3,6 +3,7 @@
 // outside programs stood in for on a private PATH.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/listing_fixture.h"
+#include "support/tool_run.h"
 
 namespace listing_test {
 namespace {
@@ -45,6 +48,12 @@ std::string report(const std::string& message, base::Location where) {
 
 std::string b(int code) { return std::string(1, static_cast<char>(code)); }
 
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\r\n";
@@ -53,10 +62,12 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 
 #define EXPECT_BYTES(actual, expected) EXPECT_EQ(shown(actual), shown(expected))
 
-void expect_clean_exit(const RunResult& r) {
+void expect_exit(const RunResult& r, int status) {
   EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
-  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.exit_status, status) << r.err;
 }
+
+void expect_clean_exit(const RunResult& r) { expect_exit(r, base::kExitSuccess); }
 
 TEST(RedirectedRun, DispatchTableDecidesWhichArchivesAreHandled) {
   ListingFixture f;
@@ -133,7 +144,12 @@ TEST(RedirectedRun, DescriptionFilesBecomeListingLines) {
        " Title "},
       {"168 and 169", "a" + b(168) + "b" + b(169) + "c\r\n", " a" + b(168) + "b c "},
       {"tab", "a\tb\r\n", " a\tb "},
-      {"line feeds only", "Line one\nLine two\n", " Line one\nLine two\n "},
+      // Lines written with LF alone end at each LF, as at CR LF: no LF,
+      // and no CR that follows one, reaches the listing line.
+      {"line feeds only", "Line one\nLine two\n", " Line one Line two "},
+      {"line feeds and CR LF mixed", "A\r\nB\nC\n\r\nD", " A B C D "},
+      {"a CR after a line feed", "A\n\rB\n\r\rC", " A B C "},
+      {"line feeds, more bytes than the longest line", repeat("abcdefgh\n", 5000), " " + repeat("abcdefgh ", 111) + "a"},
       {"end-of-file mark", "Text\x1AJunk\r\nMore\r\n", " Text "},
       {"1,500 letters", std::string(1500, 'x') + "\r\n", " " + std::string(1000, 'x')},
       {"999 letters then a line", x999 + "\r\nyyyyy\r\n", " " + x999 + " y"},
@@ -251,6 +267,40 @@ TEST(RedirectedRun, NoListFileSaysSoAndFinishes) {
   EXPECT_TRUE(ListingFixture::entries(f.archive_dir()).empty()) << "the listing file is not created";
 }
 
+// Redirected, a trap's message is followed at once by the closing screen,
+// with no key prompt; an unrecoverable error makes the exit status a failure.
+TEST(RedirectedRun, UnrecoverableErrorFinishesWithFailureStatus) {
+  ListingFixture f;
+  const std::string locked = f.root() + "/locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0600), 0);  // no search bit: refused for root too
+  const RunResult r = f.run(locked + "\r");
+  expect_exit(r, base::kExitFailure);
+  EXPECT_BYTES(r.out, answered(kPrompt, locked) + "\r\nError irrecuperable, c\xA2" "digo  75 \r\n" + kClosing);
+  EXPECT_TRUE(f.commands().empty());
+}
+
+// The program takes no arguments: --help and --version (-h, -V) are
+// answered on standard output, and any other argument is ignored.
+TEST(RedirectedRun, HelpAndVersionAreAnsweredOtherArgumentsIgnored) {
+  for (const char* arg : {"--help", "-h", "--version", "-V"}) {
+    SCOPED_TRACE(arg);
+    const auto r = support::run_program({rotulix_binary(), arg}, {});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string want = std::string(arg).find('V') != std::string::npos || std::string(arg) == "--version"
+                                 ? "Rotulix 1.0\n"
+                                 : "Usage: rotulix\n";
+    EXPECT_EQ(r.out.substr(0, want.size()), want);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  }
+  support::ScratchDir area;
+  support::RunOptions options;
+  options.env = support::env_with_path("/usr/bin:/bin");
+  options.input = area.path() + "\r";
+  const auto r = support::run_program({rotulix_binary(), "--other", "C:\\"}, options);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_BYTES(r.out.substr(0, answered(kPrompt, area.path()).size()), answered(kPrompt, area.path()));
+}
+
 TEST(RedirectedRun, StaleDescriptionIsReadForTheNextArchiveAndDeleted) {
   ListingFixture f;
   ListingFixture::write_file(f.archive_dir() + "/file_id.diz", "Left over\r\n");
@@ -320,10 +370,11 @@ TEST(RedirectedRun, DirectoryDialogue) {
 
 // A run that ends at a prompt: exactly `out` on standard output, no command
 // run, and Finish never reached (the start directory's list file stays).
-void expect_end_before_finish(ListingFixture& f, const std::string& input, const std::string& out) {
+void expect_end_before_finish(ListingFixture& f, const std::string& input, const std::string& out,
+                              int status) {
   ListingFixture::write_file(f.start_dir() + "/listazip.dat", "S.ZIP\r\n");
   const RunResult r = f.run(input);
-  expect_clean_exit(r);
+  expect_exit(r, status);
   EXPECT_BYTES(r.out, out);
   EXPECT_TRUE(f.commands().empty());
   EXPECT_EQ(ListingFixture::entries(f.start_dir()), std::vector<std::string>{"listazip.dat"})
@@ -345,7 +396,7 @@ TEST(RedirectedRun, UntrappedFailuresEndTheRunWithTheReport) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    expect_end_before_finish(f, c.input, c.out);
+    expect_end_before_finish(f, c.input, c.out, base::kExitFailure);
   }
 }
 
@@ -354,7 +405,7 @@ TEST(RedirectedRun, InterpreterThatCannotStartEndsTheRunAtTheListCommand) {
   RunOptions options;
   options.extra_env["COMSPEC"] = f.root() + "/no/such/interpreter";
   const RunResult r = f.run(f.archive_dir() + "\r", options);
-  expect_clean_exit(r);
+  expect_exit(r, base::kExitFailure);
   EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
                           report("Illegal function call", listing::steps::kRunListCommand));
   EXPECT_TRUE(f.list_command_dirs().empty());
@@ -374,7 +425,7 @@ TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    expect_end_before_finish(f, c.input, c.out);
+    expect_end_before_finish(f, c.input, c.out, base::kExitInterrupted);
   }
 }
 
@@ -388,7 +439,7 @@ TEST(RedirectedRun, OverlongExtractCommandEndsTheRunKeepingEarlierLines) {
   f.set_description(n125, "Never");
   f.set_description("LAST.ZIP", "Never");
   const RunResult r = f.run(f.archive_dir() + "\r");
-  expect_clean_exit(r);
+  expect_exit(r, base::kExitFailure);
   EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
                           report("Illegal function call", listing::steps::kRunExtractor));
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"),
@@ -484,7 +535,7 @@ TEST(RedirectedRun, DescriptionThatCannotBeOpenedEndsTheRunWithCode52) {
   f.set_description("B.ZIP", "never");
   const RunResult r = f.run(f.archive_dir() + "\r");
   close(fd);
-  expect_clean_exit(r);
+  expect_exit(r, base::kExitFailure);
   EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
                           report("Bad file name or number", listing::steps::kDescriptionAtEnd));
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "");
@@ -500,7 +551,7 @@ TEST(RedirectedRun, OverlongDescriptionLineEndsTheRunKeepingEarlierLines) {
   f.set_description("B.ZIP", std::string(32768, 'x'));  // one byte past the longest text
   f.set_description("C.ZIP", "never");
   const RunResult r = f.run(f.archive_dir() + "\r");
-  expect_clean_exit(r);
+  expect_exit(r, base::kExitFailure);
   EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
                           report("Illegal function call", listing::steps::kReadDescriptionLine));
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP fine \r\n");

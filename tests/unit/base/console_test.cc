@@ -259,13 +259,18 @@ TEST(ConsoleEnds, ReportToRedirectedOutputIsUnchanged) {
 
 TEST(ConsoleEnds, KeyPromptOnlyWhenBothStreamsAreTheConsole) {
   {
+    // CR LF, the text, the pause with the text already shown, the keys
+    // typed ahead dropped, one key awaited, CR LF.
     Rig r(40, 5);
     r.keyboard.type_ahead(chars("typed ahead"));
     r.keyboard.type({key(KeyKind::kNone), key(KeyKind::kLeft)});
+    std::string shown_in_pause;
+    r.keyboard.on_pause = [&] { shown_in_pause = r.display.shown_row(2); };
     r.console.key_prompt();
+    EXPECT_EQ(shown_in_pause, "Hit any key to return to system         ");
+    EXPECT_EQ(r.keyboard.events(), (std::vector<std::string>{"pause", "discard", "read", "read"}));
     EXPECT_EQ(r.display.row(2), "Hit any key to return to system         ");
     EXPECT_EQ(r.console.cursor(), (CursorPos{3, 1}));
-    EXPECT_EQ(r.keyboard.discards(), 1);
     EXPECT_THROW(r.keyboard.read_key(), base::EndSignal);  // exactly one key was read
   }
   for (const auto& [in, out] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
@@ -288,6 +293,65 @@ TEST(ConsoleEnds, ReleaseShowsUnderlineAtCursorAndCloseGivesDisplayBack) {
   r.console.close_console();
   EXPECT_FALSE(r.display.taken());
   EXPECT_EQ(r.display.visible_cursor(), (CursorPos{3, 1}));
+}
+
+TEST(ConsoleResize, NewSizeForLaterOutputAndTheReplyDrawnAgain) {
+  Rig r(20, 5);
+  r.display.write_outside(5, 1, "BOTTOM");
+  const Key resize = key(KeyKind::kResize);
+  std::vector<std::pair<int, int>> sizes = {{10, 4}, {20, 5}};
+  r.keyboard.on_read = [&](Key k) {
+    if (k.kind != KeyKind::kResize) return;
+    r.display.resize(sizes.front().first, sizes.front().second);
+    sizes.erase(sizes.begin());
+  };
+  std::vector<std::string> seen;
+  r.keyboard.type(chars("abcdefghij") + std::vector{resize});
+  r.keyboard.type({key(KeyKind::kHome), char_key('X'), resize, key(KeyKind::kEnd)});
+  r.keyboard.type(chars("k") + kEnter);
+  EXPECT_EQ(r.console.ask_reply("Ruta: "), "Xbcdefghijk");
+  // Drawn again at 10 x 4 after the first resize, and again at 20 x 5: the
+  // second row the reply took at 10 columns is blanked.
+  EXPECT_EQ(r.display.row(1), "Ruta: Xbcdefghijk   ");
+  EXPECT_EQ(r.display.row(2), std::string(20, ' '));
+  r.display.resize(10, 4);
+  r.console.show_text("12345");
+  r.console.show_text("678901");  // the fit rule at the new width: the next row
+  EXPECT_EQ(r.display.row(2), "12345     ");
+  EXPECT_EQ(r.display.row(3), "678901    ");
+  r.display.write_outside(4, 1, "BOTTOM");
+  r.console.show_line("");
+  r.console.show_line("scrolls");  // row 3 is the last of the text area now
+  EXPECT_EQ(r.display.rows(), "678901    |scrolls   |          |BOTTOM    ");
+}
+
+TEST(ConsoleResize, ReplyAtTheNarrowerWidth) {
+  Rig r(20, 5);
+  bool resized = false;
+  r.keyboard.on_read = [&](Key k) {
+    if (k.kind != KeyKind::kResize || resized) return;
+    r.display.resize(10, 5);
+    resized = true;
+  };
+  r.keyboard.type(chars("abcdefghij") + std::vector{key(KeyKind::kResize)});
+  EXPECT_THROW(r.console.ask_reply("Ruta: "), base::EndSignal);  // the keys ran out
+  EXPECT_EQ(r.display.rows(), "Ruta: abcd|efghij    |          |          |          ");
+  EXPECT_EQ(r.display.visible_cursor(), (CursorPos{2, 7}));
+}
+
+TEST(ConsoleProgress, TitleCountsTheNamesBeforeThisOne) {
+  Rig r(20, 5);
+  r.console.show_progress("A.ZIP");
+  EXPECT_EQ(r.display.title(), "Rotulix - hechos: 0 - A.ZIP");
+  r.console.show_progress(std::string(300, 'N'));
+  EXPECT_EQ(r.display.title(), "Rotulix - hechos: 1 - " + std::string(200, 'N'));
+  EXPECT_EQ(r.display.rows(), std::string(20, ' ') + "|" + std::string(20, ' ') + "|" + std::string(20, ' ') +
+                                  "|" + std::string(20, ' ') + "|" + std::string(20, ' '));
+  // Standard output redirected: no title, nothing written.
+  Rig redirected(20, 5, true, false);
+  redirected.console.show_progress("A.ZIP");
+  EXPECT_EQ(redirected.display.title(), "");
+  EXPECT_EQ(redirected.streams.output(), "");
 }
 
 TEST(ConsoleBadInput, ArbitraryKeysLeaveTheConsoleSound) {

@@ -150,7 +150,7 @@ TEST_F(FileTableTest, TheUsersOwnLinksAreFollowedHopByHop) {
   EXPECT_EQ(files.table.read_line(1), "line");
   files.table.close_file(1);
   // ... but never where the file itself must not be a link.
-  EXPECT_EQ(code_of([&] { files.table.open_file("listabbs.txt", 1, FileMode::kRead, Links::kNone); }),
+  EXPECT_EQ(code_of([&] { files.table.open_file("listabbs.txt", 1, FileMode::kRead, LineEnds::kCr, Links::kNone); }),
             code::kFileNotFound);
   // A loop of links is no file.
   ASSERT_EQ(::symlink("loop2", "loop1"), 0);

@@ -67,7 +67,7 @@ class RunEndsTest : public testing::Test {
 
 TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
   open_two_files();
-  EXPECT_EQ(ends.end_untrapped({61, {0x0A3F, 0x01C2}}), 0);
+  EXPECT_EQ(ends.end_untrapped({61, {0x0A3F, 0x01C2}}), base::kExitFailure);
   EXPECT_EQ(console.events, (Events{"report", "key_prompt", "close_console"}));
   EXPECT_EQ(console.report, "\r\nDisk full in line 0 of module ROTULX10 at address 0A3F:01C2\r\n");
   expect_files_written_and_closed();
@@ -76,7 +76,7 @@ TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
 TEST_F(RunEndsTest, CloseFailureAtTheEndIsOneMoreReportAndTheEndGoesOn) {
   open_two_files();
   fs.fail(Op::kClose, Failure::kDiskFull, /*pass=*/1);  // listabbs.txt closes, other.txt not
-  EXPECT_EQ(ends.end_untrapped({53, {0x0001, 0x0002}}), 0);
+  EXPECT_EQ(ends.end_untrapped({53, {0x0001, 0x0002}}), base::kExitFailure);
   EXPECT_EQ(console.events, (Events{"report", "report", "key_prompt", "close_console"}));
   EXPECT_EQ(console.report,
             "\r\nFile not found in line 0 of module ROTULX10 at address 0001:0002\r\n"
@@ -95,7 +95,7 @@ TEST_F(RunEndsTest, NormalEndClosesFilesWithoutAKeyPrompt) {
 TEST_F(RunEndsTest, NormalEndThatCannotCloseReportsAndPrompts) {
   open_two_files();
   fs.fail(Op::kClose, Failure::kDeviceIo, /*pass=*/1);
-  EXPECT_EQ(ends.end_run(), 0);
+  EXPECT_EQ(ends.end_run(), base::kExitFailure);
   EXPECT_EQ(console.events, (Events{"report", "key_prompt", "close_console"}));
   EXPECT_EQ(console.report, "\r\nDevice I/O error in line 0 of module ROTULX10 at address 1A2C:0E5F\r\n");
   expect_files_written_and_closed();
@@ -103,7 +103,7 @@ TEST_F(RunEndsTest, NormalEndThatCannotCloseReportsAndPrompts) {
 
 TEST_F(RunEndsTest, BreakClosesFilesAndPrompts) {
   open_two_files();
-  EXPECT_EQ(ends.end_break(), 0);
+  EXPECT_EQ(ends.end_break(), base::kExitInterrupted);
   EXPECT_EQ(console.events, (Events{"key_prompt", "close_console"}));
   expect_files_written_and_closed();
 }
@@ -124,7 +124,7 @@ TEST(StartupFailure, IsWrittenToStandardOutput) {
   ::dup2(saved, STDOUT_FILENO);
   ::close(out);
   ::close(saved);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, base::kExitFailure);
   EXPECT_EQ(read_file("stdout.bin"), "\r\nOut of memory\r\n");
 }
 

@@ -15,7 +15,7 @@ using archive_writers::ArjMember;
 std::vector<ArjEntry> parse_ok(const std::string& bytes) {
   std::vector<ArjEntry> entries;
   std::string error;
-  EXPECT_TRUE(read_arj_headers(StringSource(bytes), entries, error)) << error;
+  EXPECT_TRUE(read_arj_headers(StringSource(bytes), 0, entries, error)) << error;
   return entries;
 }
 
@@ -37,15 +37,18 @@ TEST(ArjHeaders, ListsEveryEntryWithItsNumberNameTypeSizeAndCrc) {
   EXPECT_FALSE(entries[3].regular());
 }
 
-TEST(ArjHeaders, FindsTheArchiveBehindASelfExtractorStub) {
-  // The stub holds the id bytes too, with nothing valid behind them.
-  std::string stub(3000, 'M');
-  stub[100] = '\x60';
-  stub[101] = '\xEA';
-  stub[102] = '\x40';
-  const auto entries = parse_ok(stub + arj_archive({{"FILE_ID.DIZ", "x"}}));
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "FILE_ID.DIZ");
+TEST(ArjHeaders, ReadsTheFlagsThatSayAMemberIsOnlyPartOfAFile) {
+  ArjMember from{"A", "1"}, into{"B", "2"}, garbled{"C", "3"};
+  from.flags = 0x08;  // its header then carries the position it starts at
+  into.flags = 0x04;
+  garbled.flags = 0x01;
+  const auto entries = parse_ok(arj_archive({from, into, garbled, {"D", "4"}}));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_TRUE(entries[0].continued_from());
+  EXPECT_EQ(entries[0].name, "A");
+  EXPECT_TRUE(entries[1].continued_in());
+  EXPECT_TRUE(entries[2].garbled());
+  EXPECT_FALSE(entries[3].continued_from() || entries[3].continued_in() || entries[3].garbled());
 }
 
 TEST(ArjHeaders, AcceptsAnArchiveWithoutItsEndMarker) {
@@ -97,7 +100,7 @@ TEST(ArjHeaders, DamagedOrLyingHeadersEndTheReadingWithAnError) {
     SCOPED_TRACE(c.what);
     std::vector<ArjEntry> entries;
     std::string error;
-    EXPECT_FALSE(read_arj_headers(StringSource(c.bytes), entries, error));
+    EXPECT_FALSE(read_arj_headers(StringSource(c.bytes), 0, entries, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(entries.size(), c.kept);
   }

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive_writers/rar_writer.h"
+#include "blake2sp.h"
 #include "handoff.h"
+#include "member_check.h"
 #include "member_data.h"
 #include "member_match.h"
 #include "output_file.h"
 #include "request.h"
+#include "stale_files.h"
 #include "support/tool_run.h"
 
 namespace extract {
@@ -139,18 +146,27 @@ class InScratchDir : public testing::Test {
   char old_[4096];
 };
 
+// Removed first as stale, or appearing between the removal and the
+// writing: a link under the name is never followed nor kept.
 TEST_F(InScratchDir, WriteMemberReplacesALinkWithARegularFileAndLeavesItsTarget) {
-  support::write_file(dir_ / "secret", "secret");
-  ASSERT_EQ(::symlink("secret", "file_id.diz"), 0);
-  std::string error;
-  ASSERT_TRUE(remove_stale("file_id.diz", error)) << error;
-  ASSERT_TRUE(write_member("file_id.diz", "new text", error)) << error;
-  struct stat st;
-  ASSERT_EQ(::lstat("file_id.diz", &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(support::read_file("file_id.diz"), "new text");
-  EXPECT_EQ(support::read_file("secret"), "secret");
-  EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"file_id.diz", "secret"}));
+  for (const bool removed_first : {true, false}) {
+    SCOPED_TRACE(removed_first ? "removed first" : "appeared meanwhile");
+    support::write_file(dir_ / "secret", "secret");
+    ASSERT_EQ(::symlink("secret", "file_id.diz"), 0);
+    ASSERT_EQ(::symlink("secret", "FILE_ID.DIZ"), 0);
+    std::string error;
+    if (removed_first) {
+      ASSERT_TRUE(remove_stale("file_id.diz", error)) << error;
+    }
+    ASSERT_TRUE(write_member("file_id.diz", "new text", error)) << error;
+    struct stat st;
+    ASSERT_EQ(::lstat("file_id.diz", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(support::read_file("file_id.diz"), "new text");
+    EXPECT_EQ(support::read_file("secret"), "secret");
+    EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"file_id.diz", "secret"}));
+    ::unlink("file_id.diz");
+  }
 }
 
 TEST_F(InScratchDir, AFolderInTheWayIsAFailureNotARemoval) {
@@ -159,6 +175,74 @@ TEST_F(InScratchDir, AFolderInTheWayIsAFailureNotARemoval) {
   EXPECT_FALSE(remove_stale("file_id.diz", error));
   EXPECT_FALSE(write_member("file_id.diz", "x", error));
   EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"file_id.diz"}));
+}
+
+// Both ways of finding every spelling of the name: reading a small
+// directory, looking each spelling up in a big one.
+TEST_F(InScratchDir, RemoveStaleTakesEverySpellingOfTheNameInSmallAndBigDirectories) {
+  for (const int others : {3, 3000}) {
+    SCOPED_TRACE(others);
+    for (int i = 0; i < others; ++i) support::write_file(dir_ / ("ARCHIVE" + std::to_string(i) + ".ZIP"), "");
+    support::write_file(dir_ / "secret", "secret");
+    for (const char* stale : {"FILE_ID.DIZ", "file_id.diz", "fIlE_iD.dIz"}) support::write_file(dir_ / stale, "old");
+    ASSERT_EQ(::symlink("secret", "File_Id.Diz"), 0);
+    ASSERT_EQ(::mkdir("FILE_id.DIZ", 0755), 0);
+    support::write_file(dir_ / "FILE_ID.DIZ.BAK", "kept");
+    std::string error;
+    ASSERT_TRUE(remove_stale("file_id.diz", error)) << error;
+    const auto left = support::list_dir(dir_.path());
+    for (const char* gone : {"FILE_ID.DIZ", "file_id.diz", "fIlE_iD.dIz", "File_Id.Diz"}) {
+      EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0) << gone;
+    }
+    for (const char* kept : {"FILE_id.DIZ", "FILE_ID.DIZ.BAK", "secret"}) {
+      EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
+    }
+    EXPECT_EQ(support::read_file(dir_ / "secret"), "secret");
+    ASSERT_EQ(::rmdir("FILE_id.DIZ"), 0);
+    for (const auto& f : support::list_dir(dir_.path())) ::unlink((dir_ / f).c_str());
+  }
+}
+
+TEST(Blake2sp, StreamedInPiecesItIsLibb2sHashOfTheWhole) {
+  std::string data(300000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 % 251);
+  Blake2sp h;
+  ASSERT_TRUE(h.ok());
+  for (std::size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 + 7) {
+    h.update(data.data() + at, std::min(step, data.size() - at));
+  }
+  const auto got = h.digest();
+  EXPECT_EQ(std::string(got.begin(), got.end()), archive_writers::blake2sp_of(data));
+}
+
+TEST(MemberCheck, SaysWhyBytesAreNotTheMember) {
+  const std::string bytes = "the member";
+  const std::uint32_t crc = 0x8F2A1B5Cu;  // not the CRC of the bytes
+  MemberData data;
+  data.take(bytes.data(), bytes.size());
+  const struct {
+    MemberCheck check;
+    const char* want;  // a part of the reason; "" when the bytes pass
+  } kCases[] = {
+      {{bytes.size(), data.crc(), std::nullopt}, ""},
+      {{bytes.size() + 1, data.crc(), std::nullopt}, "holds 11"},
+      {{bytes.size(), crc, std::nullopt}, "CRC error"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.want);
+    const std::string why = verify(data, c.check);
+    if (*c.want == '\0') {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_NE(why.find(c.want), std::string::npos) << why;
+    }
+  }
+  MemberData unused;
+  std::string error;
+  EXPECT_FALSE(prepare_data({10, std::nullopt, std::nullopt}, unused, error));
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+  EXPECT_FALSE(prepare_data({kReadCap + 1, crc, std::nullopt}, unused, error));
+  EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
 }
 
 TEST_F(InScratchDir, FindProgramSkipsRelativePathEntries) {

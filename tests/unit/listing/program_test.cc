@@ -16,6 +16,7 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_end.h"
 #include "base/run_exits.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
@@ -77,7 +78,7 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
     base::Console console(nullptr, nullptr, streams);
     base::Files files(fs, processes, console);
     const ProgramEnd end = run_program(console, files, {});
-    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.status, base::kExitFailure);
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(streams.output(),
               support::answered_prompt(dir.file("arcs")) + "\r\nError irrecuperable, c\xA2" "digo  75 \r\n" + kClosing);
@@ -91,7 +92,7 @@ TEST_F(ListingProgram, DiskFullWhileClosingEndsWithoutTheClosingScreen) {
   processes_.play("A.ZIP\r\n", {{"A.ZIP", "Juego"}});
   fs_.fail(support::Op::kClose, base::Failure::kDiskFull, 0, "listabbs.txt");
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.status, base::kExitFailure);
   EXPECT_EQ(out_, answered() + support::untrapped_report("Disk full", steps::kCloseAllFiles));
   EXPECT_TRUE(support::exists(arcs("listazip.dat"))) << "the list file is not deleted";
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
@@ -141,7 +142,7 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
     base::Console console(nullptr, nullptr, streams);
     base::Files files(fs, processes, console);
     const ProgramEnd end = run_program(console, files, {});
-    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.status, base::kExitFailure);
     EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs")) + c.out_after_reply);
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
@@ -180,6 +181,48 @@ TEST_F(ListingProgram, EndSignalDuringAnExtractorRemovesItsDescription) {
   EXPECT_EQ(end.signal, SIGHUP);
   EXPECT_EQ(support::read_file(arcs("listabbs.txt")), "A.ZIP a \r\n");
   EXPECT_FALSE(support::exists(arcs("file_id.diz")));
+}
+
+// An interrupted command ends the run after it, as an end signal does, but
+// with the exit status of an interruption: no line for the archive whose
+// extractor was interrupted, its description removed, the earlier lines kept.
+TEST_F(ListingProgram, InterruptedCommandEndsTheRunWithInterruptedStatus) {
+  const struct {
+    const char* what;
+    std::string interrupted_line;
+    std::string listing;  // empty: no listing file
+  } kCases[] = {
+      {"the list command", "listazip.bat", ""},
+      {"an extractor", "pkunzip B.ZIP file_id.diz", "A.ZIP a \r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    support::TempDir dir;
+    std::filesystem::create_directory(dir.file("arcs"));
+    support::FaultyFileSystem fs;
+    support::ScriptedProcesses processes;
+    processes.script = [&](const std::string& line) {
+      if (line == "listazip.bat") support::write_file("listazip.dat", "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+      if (line.starts_with("pkunzip ")) support::write_file("file_id.diz", line.substr(8, 1) == "A" ? "a" : "b");
+      base::CommandEnd end;
+      end.interrupted = line == c.interrupted_line;
+      return end;
+    };
+    support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
+    base::Console console(nullptr, nullptr, streams);
+    base::Files files(fs, processes, console);
+    const ProgramEnd end = run_program(console, files, {});
+    EXPECT_EQ(end.status, base::kExitInterrupted);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs"))) << "no closing screen";
+    EXPECT_EQ(processes.lines.back(), c.interrupted_line) << "nothing runs after it";
+    if (c.listing.empty()) {
+      EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
+    } else {
+      EXPECT_EQ(support::read_file(dir.file("arcs/listabbs.txt")), c.listing);
+    }
+    EXPECT_FALSE(support::exists(dir.file("arcs/file_id.diz")));
+  }
 }
 
 }  // namespace

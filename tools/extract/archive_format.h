@@ -1,0 +1,31 @@
+// Which archive a file is, from its own signature: at its start, or where
+// the program of a self-extracting archive ends. A signature found further
+// inside belongs to something the archive holds (a stored zip in a RAR, say)
+// and never decides the format.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "byte_source.h"
+
+namespace extract {
+
+enum class ArchiveFormat { kUnknown, kZip, kRar4, kRar5, kRar14, kArj };
+
+struct ArchiveStart {
+  ArchiveFormat format = ArchiveFormat::kUnknown;
+  std::uint64_t offset = 0;  // where the archive's signature stands
+};
+
+ArchiveStart find_archive_start(const ByteSource& source);
+
+// Where the program of an executable (an "MZ" file) ends: after its DOS
+// image, or after the sections of a Windows (PE) program. 0 when the bytes
+// are no executable.
+std::uint64_t executable_end(const ByteSource& source);
+
+// "a zip archive", "a RAR 5 archive" ... for messages.
+std::string_view format_name(ArchiveFormat format);
+
+}  // namespace extract

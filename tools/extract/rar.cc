@@ -1,0 +1,169 @@
+#include "rar.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "handoff.h"
+#include "libarchive_reader.h"
+#include "member_check.h"
+#include "member_match.h"
+#include "rar_headers.h"
+
+namespace extract {
+
+namespace {
+
+MemberCheck check_of(const RarEntry& e) { return {e.unpacked_size, e.crc, e.blake2sp}; }
+
+std::string method_name(const RarArchive& arc, const RarEntry& e) {
+  if (arc.rar5) return e.version == 0 ? "RAR 5 compression" : "RAR 7 compression";
+  if (e.version < 20) return "RAR 1.5 compression";
+  if (e.version < 29) return "RAR 2.0 compression";
+  return "RAR 2.9 compression";
+}
+
+Outcome read_stored(const ByteSource& src, const RarEntry& e) {
+  const MemberCheck check = check_of(e);
+  MemberData data;
+  std::string error;
+  if (!prepare_data(check, data, error)) return Outcome::failure(error);
+  if (e.unpacked_size && e.packed_size != *e.unpacked_size) return Outcome::failure("damaged file header");
+  char buf[65536];
+  for (std::uint64_t at = 0; at < e.packed_size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, e.packed_size - at));
+    if (!src.read_at(e.data_offset + at, buf, n)) return Outcome::failure("archive truncated");
+    if (!data.take(buf, n)) break;
+    at += n;
+  }
+  error = verify(data, check);
+  if (!error.empty()) return Outcome::failure(error);
+  return Outcome::success(data.kept());
+}
+
+// Whether libarchive can decode this member: it decodes every compressed
+// RAR 4 member with the 2.9 method, stops at the first solid member, and
+// takes the CRC of a header that holds an old comment block over the comment
+// too, so that it finds such headers damaged.
+bool libarchive_decodes(const RarArchive& arc, const RarEntry& e) {
+  if (arc.rar5) return e.version == 0;
+  if (e.version < 29 || arc.comment_in_header) return false;
+  for (const RarEntry& before : arc.entries) {
+    if (before.index > e.index) break;
+    if (before.solid || before.comment_in_header) return false;
+  }
+  return true;
+}
+
+Outcome through_libarchive(int fd, const ByteSource& src, std::uint64_t offset, const RarEntry& e) {
+  const MemberCheck check = check_of(e);
+  MemberData data;
+  std::string error;
+  if (!prepare_data(check, data, error)) return Outcome::failure(error);
+  ArchivePtr a = open_libarchive(fd, offset, src.size(), LibarchiveFormat::kRar, error);
+  if (!a) return Outcome::failure(error);
+  for (long index = 0;; ++index) {
+    struct archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) return Outcome::failure("libarchive did not find the member");
+    if (r < ARCHIVE_WARN) return Outcome::failure(libarchive_error(a.get(), "damaged archive"));
+    if (index < e.index) continue;
+    // Its own count of entries must agree with our walk's.
+    if (archive_entry_size_is_set(entry) && e.unpacked_size &&
+        static_cast<std::uint64_t>(archive_entry_size(entry)) != *e.unpacked_size) {
+      return Outcome::failure("libarchive gave another member");
+    }
+    char buf[65536];
+    for (;;) {
+      const la_ssize_t n = archive_read_data(a.get(), buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) return Outcome::failure(libarchive_error(a.get(), "damaged member"));
+      if (!data.take(buf, static_cast<std::size_t>(n))) break;
+    }
+    error = verify(data, check);
+    if (!error.empty()) return Outcome::failure(error);
+    return Outcome::success(data.kept());
+  }
+}
+
+// unar picks a member by its place among the file headers, as lsar counts
+// them; whatever it writes is checked, so a miscount can only fail.
+Outcome through_unar(int fd, const ByteSource& src, std::uint64_t offset, const RarEntry& e) {
+  const ArchiveView view(fd, offset, src.size());
+  if (!view.ok()) return Outcome::failure("cannot read the archive");
+  return extract_through("unar", {"-o", "-", "-no-recursion", "-indexes", "/dev/fd/4", std::to_string(e.index)},
+                         view.fd(), 1, check_of(e));
+}
+
+// The member whose data a file reference repeats: an earlier member stored
+// under the name the reference gives.
+const RarEntry* referenced(const RarArchive& arc, const RarEntry& ref) {
+  for (const RarEntry& e : arc.entries) {
+    if (e.index >= ref.index) break;
+    if (e.name == ref.copy_of || (!e.utf8_name.empty() && e.utf8_name == ref.copy_of)) return &e;
+  }
+  return nullptr;
+}
+
+Match best_match(const RarEntry& e, const std::string& wanted) {
+  const Match by_bytes = match_member(e.name, wanted);
+  if (by_bytes == Match::kTopLevel || e.utf8_name.empty()) return by_bytes;
+  const Match by_utf8 = match_member(e.utf8_name, wanted);
+  return by_utf8 != Match::kNone ? by_utf8 : by_bytes;
+}
+
+}  // namespace
+
+Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const std::string& wanted) {
+  RarArchive arc;
+  const bool whole = read_rar_headers(src, offset, arc);
+  MemberChoice choice;
+  bool saw_other_kind = false;
+  for (std::size_t i = 0; i < arc.entries.size(); ++i) {
+    const RarEntry& e = arc.entries[i];
+    const Match m = best_match(e, wanted);
+    if (m == Match::kNone) continue;
+    if (!e.regular() && e.kind != RarEntry::Kind::kFileCopy) {
+      saw_other_kind = true;  // a link or folder is never made
+      continue;
+    }
+    choice.offer(static_cast<long>(i), m);
+  }
+  // A top-level member read before the damage still counts; anything else
+  // might have been beaten by a member in the damaged part.
+  if (!whole && !(choice.found() && choice.top_level())) return Outcome::failure(arc.error);
+  if (!choice.found()) {
+    return Outcome::failure(saw_other_kind ? "no such member that is a regular file" : "no such member");
+  }
+  const RarEntry* e = &arc.entries[static_cast<std::size_t>(choice.index())];
+  if (e->kind == RarEntry::Kind::kFileCopy) {
+    if (e->encrypted) return Outcome::failure("the member is encrypted");
+    const RarEntry* target = referenced(arc, *e);
+    if (target == nullptr || !target->regular()) {
+      return Outcome::failure("the member is a reference to '" + e->copy_of + "', which the archive does not hold as a file");
+    }
+    e = target;
+  }
+  if (e->encrypted) return Outcome::failure("the member is encrypted");
+  if (e->continued_from || e->continued_in) {
+    return Outcome::failure("the member spans volumes: only part of it is in this one");
+  }
+  if (e->unpacked_size && *e->unpacked_size > kReadCap) return Outcome::failure(too_big_to_check());
+  if (e->stored) return read_stored(src, *e);
+
+  std::string first_failure;
+  if (libarchive_decodes(arc, *e)) {
+    Outcome o = through_libarchive(fd, src, offset, *e);
+    if (o.ok) return o;
+    first_failure = o.error;
+  }
+  Outcome o = through_unar(fd, src, offset, *e);
+  if (o.ok) return o;
+  if (!o.missing_program.empty() && !first_failure.empty()) return Outcome::failure(first_failure);
+  if (!o.missing_program.empty()) {
+    o.error = method_name(arc, *e) + " needs unar, which is not on PATH";
+    return o;
+  }
+  return Outcome::failure(method_name(arc, *e) + ": " + o.error);
+}
+
+}  // namespace extract
