@@ -4,7 +4,7 @@
 // after a line-ending CR is an ordinary byte and so is a CR right after it,
 // NUL is dropped, 0x1A ends the file, a line holds at most 32,767 bytes).
 // The same bytes are then appended to, and the file must hold its old bytes
-// up to the first 0x1A among its last 128, the new line, and the rest.
+// up to the first 0x1A among its last 128, then the new line.
 // The first input byte sets how many bytes each read of the host hands back.
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +75,7 @@ void check_appending(const std::string& file, std::size_t chunk) {
   const std::size_t from = file.size() > 128 ? file.size() - 128 : 0;
   std::size_t at = file.find('\x1a', from);
   if (at == std::string::npos) at = file.size();
-  std::string want = file.substr(0, at) + text + "\r\n";
-  if (want.size() < file.size()) want += file.substr(want.size());
+  const std::string want = file.substr(0, at) + text + "\r\n";
   check(fs.files.at("listabbs.txt") == want);
   check(fs.open_handles() == 0);
 }

@@ -13,7 +13,8 @@
 
 namespace base {
 
-inline constexpr std::size_t kMaxFullNameLength = 129;
+// The host's path limit (PATH_MAX): a DOS full name had at most 129 bytes.
+inline constexpr std::size_t kMaxFullNameLength = 4096;
 
 // The name without a leading drive letter and colon.
 std::string_view without_drive(std::string_view name);

@@ -1,7 +1,6 @@
 #include "base/file_table.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "base/case_blind_lookup.h"
 #include "base/failure_codes.h"
@@ -68,11 +67,13 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
   }
   if (f != Failure::kNone) raise_error(open_append_code(f));
 
-  // Writing starts on the first end-of-file mark among the last 128 bytes,
-  // else at the end; nothing is cut off.
+  // Every write lands at the end of the file, whoever else writes. The text
+  // ends at the first end-of-file mark among the last 128 bytes, if any:
+  // the file is cut there at the first write, which would have replaced the
+  // mark; what stood behind it, which no reader ever sees, goes with it. A
+  // file closed without a line written keeps its bytes.
   std::uint64_t size = 0;
   f = fs_.size(record->handle, size);
-  std::uint64_t write_at = size;
   if (f == Failure::kNone && size > 0) {
     const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
     f = fs_.seek(record->handle, from);
@@ -85,9 +86,8 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
       have += got;
     }
     const char* mark = std::find(tail, tail + have, kEndOfFileMark);
-    if (mark != tail + have) write_at = from + static_cast<std::uint64_t>(mark - tail);
+    if (mark != tail + have) record->cut_at = from + static_cast<std::uint64_t>(mark - tail);
   }
-  if (f == Failure::kNone) f = fs_.seek(record->handle, write_at);
   if (f != Failure::kNone) {
     fs_.close(record->handle);
     raise_error(transfer_code(f));
@@ -143,10 +143,23 @@ std::string FileTable::read_line(int number) {
   return line;
 }
 
-void FileTable::flush(int number, OpenFileRecord& record) {
-  if (record.valid == 0) return;
-  const Failure f = fs_.write(record.handle, record.buffer.data(), record.valid);
-  record.valid = 0;
+Failure FileTable::write_out(OpenFileRecord& record, std::string_view bytes) {
+  if (record.cut_at) {
+    if (const Failure f = fs_.truncate(record.handle, *record.cut_at); f != Failure::kNone) return f;
+    record.cut_at.reset();
+  }
+  return fs_.write(record.handle, bytes.data(), bytes.size());
+}
+
+void FileTable::write_line(int number, std::string_view text) {
+  OpenFileRecord& record = open_record(number);
+  if (record.mode != FileMode::kAppend) raise_error(code::kBadFileMode);
+  // The line goes to the file whole, in one write, so that no end of a run,
+  // however abrupt, leaves part of one; a write that fails leaves none of it.
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text).append("\r\n");
+  const Failure f = write_out(record, line);
   if (f == Failure::kNone) return;
   if (f == Failure::kDiskFull) {
     fs_.close(record.handle);
@@ -155,30 +168,10 @@ void FileTable::flush(int number, OpenFileRecord& record) {
   raise_error(transfer_code(f));
 }
 
-void FileTable::write_line(int number, std::string_view text) {
-  OpenFileRecord& record = open_record(number);
-  if (record.mode != FileMode::kAppend) raise_error(code::kBadFileMode);
-  for (std::string_view part : {text, std::string_view("\r\n")}) {
-    while (!part.empty()) {
-      const std::size_t n = std::min(part.size(), record.buffer.size() - record.valid);
-      std::copy_n(part.data(), n, record.buffer.data() + record.valid);
-      record.valid += n;
-      part.remove_prefix(n);
-      if (record.valid == record.buffer.size()) flush(number, record);
-    }
-  }
-}
-
 void FileTable::close_file(int number) {
   if (!is_open(number)) return;
-  OpenFileRecord& record = *table_[number];
-  Failure written = Failure::kNone;
-  if (record.mode == FileMode::kAppend && record.valid > 0) {
-    written = fs_.write(record.handle, record.buffer.data(), record.valid);
-  }
-  const Failure closed = fs_.close(record.handle);
+  const Failure closed = fs_.close(table_[number]->handle);
   release(number);
-  if (written != Failure::kNone) raise_error(transfer_code(written));
   if (closed != Failure::kNone) raise_error(transfer_code(closed));
 }
 

@@ -1,14 +1,16 @@
 // The FileTable: text files open under the file numbers 1 to 255, read line
 // by line by the text-file rules (a CR ends a line and an LF right after it
 // is skipped; a lone LF is an ordinary byte; NUL is dropped; the byte 0x1A
-// ends the file) or appended to, each line ended by CR LF. Every failure
-// raises one error code and leaves the table as it was.
+// ends the file) or appended to, each line ended by CR LF and written whole,
+// in one write, when it is given. Every failure raises one error code and
+// leaves the table as it was.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,10 +34,14 @@ struct OpenFileRecord {
   LineEnds line_ends = LineEnds::kCr;
   Handle handle = -1;
   std::string full_name;
+  // Reading: the bytes read ahead.
   std::array<char, kFileBufferSize> buffer{};
-  std::size_t valid = 0;  // bytes in the buffer: read ahead, or waiting to be written
+  std::size_t valid = 0;  // reading: the bytes in the buffer
   std::size_t next = 0;   // reading: the place of the next byte
   bool at_end = false;    // reading: set once, never cleared
+  // Appending: where an end-of-file mark ends the text, cut there before
+  // the first byte is written.
+  std::optional<std::uint64_t> cut_at;
 };
 
 class FileTable {
@@ -68,7 +74,8 @@ class FileTable {
   void release(int number);
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
-  void flush(int number, OpenFileRecord& record);
+  // Appending: bytes to the file, the mark cut off first.
+  Failure write_out(OpenFileRecord& record, std::string_view bytes);
 
   FileSystem& fs_;
   std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]

@@ -62,21 +62,27 @@ class FileSystem {
   // An existing regular file, for reading; kLockViolation when another
   // process holds a write lock on it.
   virtual Failure open_read(const std::string& path, Links links, Handle& out) = 0;
-  // An existing regular file, for reading and writing; kAccessDenied when it
-  // is read-only; kLockViolation when another process holds any lock on it.
-  // Follows the running user's own links only.
+  // An existing regular file, for reading and appending: every write lands
+  // at the end of the file, whoever else writes. kAccessDenied when it is
+  // read-only; kLockViolation when another process, or another opening,
+  // holds any lock on it. The handle holds a write lock on the whole file
+  // until it is closed. Follows the running user's own links only.
   virtual Failure open_read_write(const std::string& path, Handle& out) = 0;
-  // A new empty regular file, for reading and writing; kAlreadyExists if the
-  // name is taken. Through the running user's own dangling link, its target
-  // is made.
+  // A new empty regular file, opened as open_read_write opens one;
+  // kAlreadyExists if the name is taken. Through the running user's own
+  // dangling link, its target is made.
   virtual Failure create_file(const std::string& path, Handle& out) = 0;
 
   // Up to size bytes; got is 0 at the physical end.
   virtual Failure read(Handle h, char* buffer, std::size_t size, std::size_t& got) = 0;
-  // All the bytes or a failure; a short write is kDiskFull.
+  // All the bytes, or a failure that leaves none of them in the file: a write
+  // that stops part-way is cut back. A short write is kDiskFull.
   virtual Failure write(Handle h, const char* buffer, std::size_t size) = 0;
   virtual Failure size(Handle h, std::uint64_t& out) = 0;
+  // Reading: where the next read starts.
   virtual Failure seek(Handle h, std::uint64_t position) = 0;
+  // Cuts the file to size bytes.
+  virtual Failure truncate(Handle h, std::uint64_t size) = 0;
   // The handle is gone afterwards whatever the answer.
   virtual Failure close(Handle h) = 0;
   virtual Failure remove_file(const std::string& path) = 0;

@@ -21,9 +21,11 @@ void install_end_signal_handlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: blocking calls come back with EINTR
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
-  // A standard output that is a closed pipe makes writes fail with EPIPE
-  // instead of killing the run before its files are closed.
+  // A standard output that is a closed pipe makes writes fail with EPIPE,
+  // and a write past the file-size limit fails with EFBIG, instead of
+  // killing the run before its files are closed and its terminal given back.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int pending_end_signal() { return g_end_signal; }

@@ -7,7 +7,8 @@ namespace host {
 
 // Installs the recording handler for SIGTERM, SIGHUP and SIGINT, without
 // SA_RESTART so that a blocking read, poll or waitpid returns early; and
-// ignores SIGPIPE, so that a closed output pipe cannot cut a run short.
+// ignores SIGPIPE and SIGXFSZ, so that neither a closed output pipe nor the
+// file-size limit can cut a run short: the write fails instead.
 void install_end_signal_handlers();
 
 // The signal that arrived, or 0.

@@ -19,7 +19,9 @@ base::Failure failure_from_errno(int error) {
     case ENOMEM: return Failure::kNotEnoughMemory;
     case EMLINK: return Failure::kDirectoryFull;
     case ENOSPC:
-    case EDQUOT: return Failure::kDiskFull;
+    case EDQUOT:
+    case EFBIG: return Failure::kDiskFull;  // past the file-size limit: the disk takes no more
+
     case EEXIST: return Failure::kAlreadyExists;
     case EROFS: return Failure::kWriteProtected;
     case ENXIO:

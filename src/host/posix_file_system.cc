@@ -41,26 +41,55 @@ Failure open_failure(const std::string& path) {
   return failure_from_errno(error);
 }
 
-// Does another process hold a lock on the file that conflicts with taking
-// one of this kind? Both lock families are asked: outside tools use either.
-bool lock_conflict(int fd, bool exclusive) {
+// Does anyone hold a lock on the file that conflicts with one of this kind?
+// Both lock families are asked, as outside tools use either.
+bool flock_conflict(int fd, bool exclusive) {
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+bool read_lock_conflict(int fd) {
   struct flock probe {};
-  probe.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = 0;
-  probe.l_len = 0;
   // Classic record locks of other processes; then open-file-description
   // locks, which conflict even within one process.
   if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
   probe = {};
-  probe.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK;
+  return flock_conflict(fd, /*exclusive=*/false);
+}
+
+// The write lock that an appending handle holds from its opening to its
+// closing, so that a second run in the same directory is refused at its
+// opening: an open-file-description lock on the whole file, which conflicts
+// with every other one, in this process too, and with the record locks of
+// other processes, whose probes then refuse their openings in turn.
+bool take_write_lock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
+  return !flock_conflict(fd, /*exclusive=*/true);
+}
+
+// A handle opened for appending, checked and locked.
+Failure locked_for_append(int fd, base::Handle& out) {
+  struct stat st {};
+  // Read-only is an attribute here, as on DOS: it holds for root too.
+  if (system_calls().fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    system_calls().close(fd);
+    return Failure::kAccessDenied;
   }
-  ::flock(fd, LOCK_UN);
-  return false;
+  if (!take_write_lock(fd)) {
+    system_calls().close(fd);
+    return Failure::kLockViolation;
+  }
+  out = fd;
+  return Failure::kNone;
 }
 
 // The kernel's own limit on the links of one lookup.
@@ -241,7 +270,7 @@ Failure PosixFileSystem::names_like(const std::string& directory, const std::str
 Failure PosixFileSystem::open_read(const std::string& path, base::Links links, base::Handle& out) {
   int fd = -1;
   if (Failure f = open_regular(path, O_RDONLY, 0, links, fd); f != Failure::kNone) return f;
-  if (lock_conflict(fd, /*exclusive=*/false)) {
+  if (read_lock_conflict(fd)) {
     system_calls().close(fd);
     return Failure::kLockViolation;
   }
@@ -251,23 +280,15 @@ Failure PosixFileSystem::open_read(const std::string& path, base::Links links, b
 
 Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& out) {
   int fd = -1;
-  if (Failure f = open_regular(path, O_RDWR, 0, base::Links::kOwn, fd); f != Failure::kNone) return f;
-  struct stat st {};
-  // Read-only is an attribute here, as on DOS: it holds for root too.
-  if (system_calls().fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    system_calls().close(fd);
-    return Failure::kAccessDenied;
-  }
-  if (lock_conflict(fd, /*exclusive=*/true)) {
-    system_calls().close(fd);
-    return Failure::kLockViolation;
-  }
-  out = fd;
-  return Failure::kNone;
+  if (Failure f = open_regular(path, O_RDWR | O_APPEND, 0, base::Links::kOwn, fd); f != Failure::kNone) return f;
+  return locked_for_append(fd, out);
 }
 
 Failure PosixFileSystem::create_file(const std::string& path, base::Handle& out) {
-  return open_regular(path, O_RDWR | O_CREAT | O_EXCL, 0666, base::Links::kOwn, out);
+  int fd = -1;
+  const Failure f = open_regular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666, base::Links::kOwn, fd);
+  if (f != Failure::kNone) return f;
+  return locked_for_append(fd, out);
 }
 
 Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {
@@ -284,6 +305,13 @@ Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, st
 Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
   const Written w = write_fully(h, buffer, size);
   if (w.bytes == size) return Failure::kNone;
+  if (w.bytes > 0) {
+    // What the file took of it goes again, so that no part of a line stays:
+    // it ends where this handle's writing now stands (for appending, the end
+    // that O_APPEND found), less what was written.
+    const off_t end = system_calls().lseek(h, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(w.bytes)) system_calls().ftruncate(h, end - static_cast<off_t>(w.bytes));
+  }
   // Nothing more taken, or an unnamed refusal after part of it: a short write.
   const Failure f = failure_from_errno(w.error);
   if (w.error == 0 || (w.bytes > 0 && f == Failure::kOther)) return Failure::kDiskFull;
@@ -299,6 +327,11 @@ Failure PosixFileSystem::size(base::Handle h, std::uint64_t& out) {
 
 Failure PosixFileSystem::seek(base::Handle h, std::uint64_t position) {
   if (system_calls().lseek(h, static_cast<off_t>(position), SEEK_SET) < 0) return last_failure();
+  return Failure::kNone;
+}
+
+Failure PosixFileSystem::truncate(base::Handle h, std::uint64_t size) {
+  if (system_calls().ftruncate(h, static_cast<off_t>(size)) != 0) return last_failure();
   return Failure::kNone;
 }
 

@@ -23,6 +23,7 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
   base::Failure size(base::Handle h, std::uint64_t& out) override;
   base::Failure seek(base::Handle h, std::uint64_t position) override;
+  base::Failure truncate(base::Handle h, std::uint64_t size) override;
   base::Failure close(base::Handle h) override;
   base::Failure remove_file(const std::string& path) override;
   bool names_are_utf8() override;

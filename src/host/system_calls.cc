@@ -16,6 +16,7 @@ const SystemCalls kReal = {
     .close = ::close,
     .fstat = ::fstat,
     .lseek = ::lseek,
+    .ftruncate = ::ftruncate,
     .unlink = ::unlink,
     .chdir = ::chdir,
     .posix_spawn = ::posix_spawn,

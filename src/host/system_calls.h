@@ -22,6 +22,7 @@ struct SystemCalls {
   int (*close)(int fd);
   int (*fstat)(int fd, struct stat* out);
   off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*ftruncate)(int fd, off_t length);
   int (*unlink)(const char* path);
   int (*chdir)(const char* path);
   int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,

@@ -55,14 +55,16 @@ class MemoryFileSystem final : public base::FileSystem {
     }
     return base::Failure::kNone;
   }
-  base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override { return open(path, out); }
+  base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override {
+    return open(path, false, out);
+  }
   base::Failure open_read_write(const std::string& path, base::Handle& out) override {
-    return open(path, out);
+    return open(path, true, out);
   }
   base::Failure create_file(const std::string& path, base::Handle& out) override {
     if (files.count(path)) return base::Failure::kAlreadyExists;
     files[path];
-    return open(path, out);
+    return open(path, true, out);
   }
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override {
     Open& o = handles_.at(h);
@@ -77,6 +79,7 @@ class MemoryFileSystem final : public base::FileSystem {
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override {
     Open& o = handles_.at(h);
     std::string& bytes = files.at(o.path);
+    if (o.appending) o.position = bytes.size();
     if (bytes.size() < o.position + size) bytes.resize(o.position + size);
     std::copy_n(buffer, size, bytes.data() + o.position);
     o.position += size;
@@ -88,6 +91,10 @@ class MemoryFileSystem final : public base::FileSystem {
   }
   base::Failure seek(base::Handle h, std::uint64_t position) override {
     handles_.at(h).position = position;
+    return base::Failure::kNone;
+  }
+  base::Failure truncate(base::Handle h, std::uint64_t size) override {
+    files.at(handles_.at(h).path).resize(size);
     return base::Failure::kNone;
   }
   base::Failure close(base::Handle h) override {
@@ -104,11 +111,12 @@ class MemoryFileSystem final : public base::FileSystem {
   struct Open {
     std::string path;
     std::uint64_t position = 0;
+    bool appending = false;  // every write lands at the end
   };
-  base::Failure open(const std::string& path, base::Handle& out) {
+  base::Failure open(const std::string& path, bool appending, base::Handle& out) {
     if (!files.count(path)) return base::Failure::kFileNotFound;
     out = next_handle_++;
-    handles_[out] = Open{path, 0};
+    handles_[out] = Open{path, 0, appending};
     return base::Failure::kNone;
   }
   std::map<base::Handle, Open> handles_;

@@ -67,14 +67,16 @@ std::vector<StandInCall> PrivateTree::calls() const {
   return out;
 }
 
-RunResult PrivateTree::run(std::chrono::seconds deadline) const {
+RunOptions PrivateTree::run_options(std::chrono::seconds deadline) const {
   RunOptions o;
   o.cwd = root_;
   o.env = env();
   o.input = arcs_ + "\r";
   o.deadline = deadline;
-  return run_program({exe_}, o);
+  return o;
 }
+
+RunResult PrivateTree::run(std::chrono::seconds deadline) const { return run_program({exe_}, run_options(deadline)); }
 
 std::vector<std::string> PrivateTree::env() const {
   return {"PATH=/usr/bin:/bin", "LANG=C", "HOME=" + root_, "TERM=xterm"};

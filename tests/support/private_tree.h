@@ -50,8 +50,10 @@ class PrivateTree {
   std::vector<std::string> env() const;
 
   // A redirected run of the copy, started in the root, that answers the
-  // prompt with the archive directory.
+  // prompt with the archive directory; and its options, for a run of one's
+  // own.
   RunResult run(std::chrono::seconds deadline = std::chrono::seconds(60)) const;
+  RunOptions run_options(std::chrono::seconds deadline = std::chrono::seconds(60)) const;
 
  private:
   ScratchDir dir_;

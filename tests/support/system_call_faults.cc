@@ -47,6 +47,9 @@ const host::SystemCalls kStandIns = {
     .lseek = [](int fd, off_t offset, int whence) -> off_t {
       return failing(SystemCall::kLseek, fd) ? -1 : real().lseek(fd, offset, whence);
     },
+    .ftruncate = [](int fd, off_t length) {
+      return failing(SystemCall::kFtruncate, fd) ? -1 : real().ftruncate(fd, length);
+    },
     .unlink = [](const char* path) { return failing(SystemCall::kUnlink) ? -1 : real().unlink(path); },
     .chdir = [](const char* path) { return failing(SystemCall::kChdir) ? -1 : real().chdir(path); },
     .posix_spawn = [](pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,

@@ -12,7 +12,7 @@
 namespace support {
 
 // kOpen is openat, the opening of a file.
-enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kUnlink, kChdir, kSpawn, kWaitpid,
+enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kFtruncate, kUnlink, kChdir, kSpawn, kWaitpid,
                         kPidfdOpen, kPpoll };
 
 class SystemCallFaults {

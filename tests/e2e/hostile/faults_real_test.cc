@@ -60,7 +60,7 @@ class SmallFileSystem {
   std::string error_;
 };
 
-TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
+TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsEveryWholeLine) {
   support::PrivateTree tree;
   constexpr std::size_t kCapacity = 16 * 1024;
   SmallFileSystem small(tree.root() + "/small", kCapacity);
@@ -83,8 +83,10 @@ TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsAllItTook) {
 
   std::string whole;
   for (int i = 0; i < kArchives; ++i) whole += "A" + std::to_string(1000 + i) + ".ZIP " + description + " \r\n";
+  const std::size_t line = whole.size() / kArchives;
   const std::string kept = support::read_file(tree.root() + "/small/listing.txt");
-  EXPECT_EQ(kept.size(), kCapacity) << "the disk took every byte it had room for";
+  EXPECT_EQ(kept.size() % line, 0u) << "whole lines only, no part of the one the disk could not take";
+  EXPECT_GT(kept.size() + line, kCapacity) << "every whole line the disk had room for";
   EXPECT_TRUE(whole.compare(0, kept.size(), kept) == 0) << "the lines kept are the lines written, in order";
   EXPECT_LT(tree.calls().size(), static_cast<std::size_t>(kArchives)) << "the run ended at the failure";
   EXPECT_TRUE(support::exists(tree.arcs() + "/listazip.dat")) << "Finish did not run";

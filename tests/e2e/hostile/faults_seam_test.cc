@@ -1,9 +1,9 @@
 // Faults injected at the host seam into whole runs of the listing builder
 // over the real file module: a read answered with EIO in the list file and
-// in a description, and a disk that fills up part-way through a write of
-// the listing. The run must end with the failure's report, keep in the
-// listing every byte the disk took, in order, and free the file's number so
-// that the end of the run reports nothing more. These hold on any machine,
+// in a description, and a disk that fills up part-way through the listing.
+// The run must end with the failure's report, keep in the listing every
+// whole line the disk took, in order, and no part of a line, and free the
+// file's number so that the end of the run reports nothing more. These hold on any machine,
 // also where a small file system cannot be mounted for real.
 #include <gtest/gtest.h>
 
@@ -79,10 +79,10 @@ TEST(FaultsSeam, EioOnAReadEndsTheRunWithDeviceIoErrorKeepingEarlierLines) {
   }
 }
 
-TEST(FaultsSeam, DiskFullPartWayThroughAWriteKeepsWhatTheDiskTook) {
+TEST(FaultsSeam, DiskFullPartWayKeepsEveryWholeLineAndNoPartOfOne) {
   support::TempDir dir;
   support::FaultyFileSystem disk;
-  disk.room("listabbs.txt", 1000);  // the second 512-byte block fits only in part
+  disk.room("listabbs.txt", 1000);  // three lines of 310 bytes, and part of a fourth
   support::ScriptedProcesses processes;
   std::string list, whole;
   std::map<std::string, std::string> descriptions;
@@ -99,7 +99,7 @@ TEST(FaultsSeam, DiskFullPartWayThroughAWriteKeepsWhatTheDiskTook) {
   // One report: the number was freed, so the files closed at the end of the
   // run have nothing left to write.
   EXPECT_EQ(r.out, support::answered_prompt(dir.file("arcs")) + support::untrapped_report("Disk full", steps::kWriteListingLine));
-  EXPECT_EQ(r.listing, whole.substr(0, 1000));
+  EXPECT_EQ(r.listing, whole.substr(0, 3 * 310));
   EXPECT_TRUE(support::exists(dir.file("arcs/listazip.dat"))) << "Finish did not run";
 }
 

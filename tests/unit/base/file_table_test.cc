@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,6 +104,8 @@ TEST_F(FileTableTest, OperationsCheckTheNumberAndTheMode) {
 }
 
 TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
+  // The text ends at the mark: what stood behind it, which no reader ever
+  // sees, is cut off with it at the first line written.
   const std::string far_mark = "\x1a" + std::string(199, 'a');
   const struct { const char* what; std::optional<std::string> before; std::string after; } kCases[] = {
       {"missing", std::nullopt, "XY\r\n"},
@@ -110,12 +113,12 @@ TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
       {"no mark", "AB\r\n", "AB\r\nXY\r\n"},
       {"final mark", "AB\r\n\x1a", "AB\r\nXY\r\n"},
       {"two marks", "AB\x1a\x1a", "ABXY\r\n"},
-      {"text behind the mark, longer", "AB\x1aLONGTAILTEXT", "ABXY\r\nGTAILTEXT"},
+      {"text behind the mark, longer", "AB\x1aLONGTAILTEXT", "ABXY\r\n"},
       {"text behind the mark, shorter", "AB\x1aT", "ABXY\r\n"},
       {"mark only", "\x1a", "XY\r\n"},
       {"mark before the last 128", far_mark, far_mark + "XY\r\n"},
       {"mark first of the last 128", std::string(72, 'p') + "\x1a" + std::string(127, 'q'),
-       std::string(72, 'p') + "XY\r\n" + std::string(124, 'q')},
+       std::string(72, 'p') + "XY\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +129,53 @@ TEST_F(FileTableTest, AppendWritesOverTheFirstMarkAmongTheLast128Bytes) {
     files.table.close_file(3);
     EXPECT_EQ(read_file("out.txt"), c.after);
   }
+  // Without a line written, nothing is cut.
+  write_file("out.txt", "AB\x1aTAIL");
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "AB\x1aTAIL");
+}
+
+TEST_F(FileTableTest, TheUsersOwnLinksAreFollowedHopByHop) {
+  // A link to a link to a file not yet made, in another folder: the file is
+  // made there, and the lines go to it.
+  std::filesystem::create_directory("elsewhere");
+  ASSERT_EQ(::symlink("elsewhere/hop", "LISTABBS.TXT"), 0);
+  ASSERT_EQ(::symlink("real.txt", "elsewhere/hop"), 0);
+  files.table.open_file("listabbs.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "line");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("elsewhere/real.txt"), "line\r\n");
+  files.table.open_file("listabbs.txt", 1, FileMode::kRead);
+  EXPECT_EQ(files.table.read_line(1), "line");
+  files.table.close_file(1);
+  // ... but never where the file itself must not be a link.
+  EXPECT_EQ(code_of([&] { files.table.open_file("listabbs.txt", 1, FileMode::kRead, LineEnds::kCr, Links::kNone); }),
+            code::kFileNotFound);
+  // A loop of links is no file.
+  ASSERT_EQ(::symlink("loop2", "loop1"), 0);
+  ASSERT_EQ(::symlink("loop1", "loop2"), 0);
+  EXPECT_EQ(code_of([&] { files.table.open_file("loop1", 1, FileMode::kRead); }), code::kFileNotFound);
+}
+
+TEST_F(FileTableTest, LinesLandAtTheEndWhoeverElseWrites) {
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "first");
+  files.table.close_file(3);
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  // Another program appends, and then empties the file, while it is open.
+  {
+    std::ofstream other("out.txt", std::ios::binary | std::ios::app);
+    other << "OTHER\r\n";
+  }
+  files.table.write_line(3, "second");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "first\r\nOTHER\r\nsecond\r\n");
+  files.table.open_file("out.txt", 3, FileMode::kAppend);
+  write_file("out.txt", "");
+  files.table.write_line(3, "third");
+  files.table.close_file(3);
+  EXPECT_EQ(read_file("out.txt"), "third\r\n") << "no NUL bytes where the old end was";
 }
 
 TEST_F(FileTableTest, AppendCreatesAMissingFileAndWritesBytesUnchanged) {
@@ -148,8 +198,14 @@ TEST_F(FileTableTest, OpenFileChecksComeInTheirOrder) {
   write_file("ok.txt", "x");
   files.table.open_file("ok.txt", 5, FileMode::kRead);
   const std::string dir_path = support::current_directory();
-  // Full name: the directory, "/", the name; 129 bytes at most.
-  const std::string at_limit(129 - dir_path.size() - 1, 'n');
+  // Full name: the directory, "/", the name; 4,096 bytes at most, the host's
+  // path limit. The name goes through folders of 200 bytes, as no part of a
+  // path may pass 255.
+  const std::size_t room = 4096 - dir_path.size() - 1;
+  std::string at_limit;
+  while (room - at_limit.size() > 255) at_limit += std::string(200, 'd') + "/";
+  std::filesystem::create_directories(at_limit);
+  at_limit += std::string(room - at_limit.size(), 'n');
   const struct { std::string name; int number; ErrorCode want; } kCases[] = {
       {"", 0, 52},         {"", 5, 52},          {"a*b", 300, 64},   {"ok.txt", 0, 52},
       {"ok.txt", 256, 52}, {"ok.txt", 5, 55},    {"ab:c", 1, 64},    {"1:ok.txt", 1, 64},
@@ -259,26 +315,29 @@ TEST_F(FileTableTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
 }
 
 TEST_F(FileTableTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
-  // At closing.
+  // Each line goes to the file when it is written, whole or not at all.
   files.table.open_file("full.txt", 3, FileMode::kAppend);
   files.table.write_line(3, "abc");
-  fs.fail(Op::kWrite, Failure::kDiskFull);
-  fs.store_before_failing(2);
-  EXPECT_EQ(code_of([&] { files.table.close_file(3); }), code::kDiskFull);
-  EXPECT_FALSE(files.table.is_open(3));
-  EXPECT_EQ(fs.open_handles(), 0);
-  EXPECT_EQ(read_file("full.txt"), "ab");
-  // When the buffer fills inside WriteLine.
-  fs.heal(Op::kWrite);
-  files.table.open_file("full2.txt", 3, FileMode::kAppend);
+  EXPECT_EQ(read_file("full.txt"), "abc\r\n");
   fs.fail(Op::kWrite, Failure::kDiskFull);
   EXPECT_EQ(code_of([&] { files.table.write_line(3, std::string(600, 'z')); }), code::kDiskFull);
   EXPECT_FALSE(files.table.is_open(3));
   EXPECT_EQ(fs.open_handles(), 0);
+  EXPECT_EQ(read_file("full.txt"), "abc\r\n");
   // The number is free for a new opening.
   fs.heal(Op::kWrite);
   files.table.open_file("full3.txt", 3, FileMode::kAppend);
   EXPECT_TRUE(files.table.is_open(3));
+}
+
+TEST_F(FileTableTest, LinesThatTheDiskCannotTakeLeaveNoPartBehind) {
+  // A disk with room for two lines and a half: the third is not there at all.
+  fs.room("listabbs.txt", 2 * 12 + 6);
+  files.table.open_file("listabbs.txt", 3, FileMode::kAppend);
+  files.table.write_line(3, "GAME1.ZIP ");
+  files.table.write_line(3, "GAME2.ZIP ");
+  EXPECT_EQ(code_of([&] { files.table.write_line(3, "GAME3.ZIP "); }), code::kDiskFull);
+  EXPECT_EQ(read_file("listabbs.txt"), "GAME1.ZIP \r\nGAME2.ZIP \r\n");
 }
 
 TEST_F(FileTableTest, TransferFailuresGiveTheirCodes) {
@@ -301,6 +360,13 @@ TEST_F(FileTableTest, TransferFailuresGiveTheirCodes) {
       fs.heal(c.op);
       EXPECT_EQ(files.table.read_line(1), "line");
       files.table.close_file(1);
+    } else if (c.op == Op::kWrite) {
+      files.table.open_file("out.txt", 3, FileMode::kAppend);
+      fs.fail(c.op, c.failure);
+      EXPECT_EQ(code_of([&] { files.table.write_line(3, "x"); }), c.want);
+      EXPECT_TRUE(files.table.is_open(3));
+      fs.heal(c.op);
+      files.table.close_file(3);
     } else {
       files.table.open_file("out.txt", 3, FileMode::kAppend);
       files.table.write_line(3, "x");
@@ -319,11 +385,10 @@ TEST_F(FileTableTest, CloseAllReportingGoesOnAfterAFailure) {
   files.table.open_file("b.txt", 2, FileMode::kAppend);
   files.table.write_line(1, "one");
   files.table.write_line(2, "two");
-  fs.fail(Op::kWrite, Failure::kDiskFull);
-  fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // the first write passes
+  fs.fail(Op::kClose, Failure::kDeviceIo, /*pass=*/1);  // the first close passes
   std::vector<ErrorCode> reported;
   files.table.close_all_files_reporting([&](ErrorCode c) { reported.push_back(c); });
-  EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDiskFull});
+  EXPECT_EQ(reported, std::vector<ErrorCode>{code::kDeviceIoError});
   EXPECT_EQ(read_file("a.txt"), "one\r\n");
   EXPECT_FALSE(files.table.is_open(1));
   EXPECT_FALSE(files.table.is_open(2));

@@ -75,7 +75,7 @@ TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
 
 TEST_F(RunEndsTest, CloseFailureAtTheEndIsOneMoreReportAndTheEndGoesOn) {
   open_two_files();
-  fs.fail(Op::kWrite, Failure::kDiskFull, /*pass=*/1);  // listabbs.txt is written, other.txt not
+  fs.fail(Op::kClose, Failure::kDiskFull, /*pass=*/1);  // listabbs.txt closes, other.txt not
   EXPECT_EQ(ends.end_untrapped({53, {0x0001, 0x0002}}), base::kExitFailure);
   EXPECT_EQ(console.events, (Events{"report", "report", "key_prompt", "close_console"}));
   EXPECT_EQ(console.report,

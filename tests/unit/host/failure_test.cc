@@ -30,7 +30,7 @@ using base::ErrorCode;
 using support::SystemCall;
 
 // Not checked: the system never gives this answer to this call (a read
-// does not run out of disk).
+// does not run out of disk, nothing but a write passes the size limit).
 constexpr ErrorCode kNeverAnswered = 0xFFFF;
 
 // The code each operation raises when its system call answers the errno.
@@ -42,7 +42,8 @@ struct Row {
 // Kinds: ENOENT no such file; ENOTDIR a directory of the path missing;
 // EACCES, EPERM access refused; EAGAIN, EBUSY, ETXTBSY held by another
 // program (a sharing or lock violation); ENOMEM no memory; EMLINK no
-// directory entry to be had; ENOSPC, EDQUOT the disk full; the device
+// directory entry to be had; ENOSPC, EDQUOT the disk full, and so EFBIG,
+// a write past the file-size limit; the device
 // errors: EROFS write-protected, ENXIO and ENODEV no such unit, ENOMEDIUM
 // not ready, EMEDIUMTYPE a medium not recognised, EIO a transfer that
 // failed; EINVAL any other failure.
@@ -59,6 +60,8 @@ const Row kRows[] = {
     {EMLINK,      76, 53, 75, 67, 75, 75, 53, 5},
     {ENOSPC,      76, 53, 75, 67, kNeverAnswered, 61, 53, 5},
     {EDQUOT,      76, 53, 75, 67, kNeverAnswered, 61, 53, 5},
+    {EFBIG,       kNeverAnswered, kNeverAnswered, kNeverAnswered, kNeverAnswered, kNeverAnswered, 61,
+                  kNeverAnswered, kNeverAnswered},
     {EROFS,       70, 70, 70, 70, 70, 70, 70, 5},
     {ENXIO,       68, 68, 68, 68, 68, 68, 68, 5},
     {ENODEV,      68, 68, 68, 68, 68, 68, 68, 5},
@@ -97,29 +100,30 @@ class ErrnoToCode : public testing::Test {
 
 TEST_F(ErrnoToCode, EachOperationRaisesTheCodeOfItsTable) {
   using base::FileMode;
+  const auto check = [&](ErrorCode want, SystemCall call, int error, const char* operation,
+                         const std::function<void()>& op, int from = 0) {
+    if (want != kNeverAnswered) {
+      EXPECT_EQ(raised(call, error, op, from), want) << operation;
+    }
+  };
   for (const Row& r : kRows) {
     SCOPED_TRACE(::strerrorname_np(r.error));
-    EXPECT_EQ(raised(SystemCall::kChdir, r.error, [&] { files.directories.change_directory("dir"); }),
-              r.change_directory) << "ChangeDirectory";
-    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("file.txt", 1, FileMode::kRead); }),
-              r.open_read) << "OpenFile for reading";
-    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("file.txt", 3, FileMode::kAppend); }),
-              r.open_append) << "OpenFile for appending";
+    check(r.change_directory, SystemCall::kChdir, r.error, "ChangeDirectory",
+          [&] { files.directories.change_directory("dir"); });
+    check(r.open_read, SystemCall::kOpen, r.error, "OpenFile for reading",
+          [&] { files.table.open_file("file.txt", 1, FileMode::kRead); });
+    check(r.open_append, SystemCall::kOpen, r.error, "OpenFile for appending",
+          [&] { files.table.open_file("file.txt", 3, FileMode::kAppend); });
     // The opening finds no file (the real answer), then the creation fails.
-    EXPECT_EQ(raised(SystemCall::kOpen, r.error, [&] { files.table.open_file("new.txt", 3, FileMode::kAppend); }, 1),
-              r.create) << "OpenFile creating the file";
+    check(r.create, SystemCall::kOpen, r.error, "OpenFile creating the file",
+          [&] { files.table.open_file("new.txt", 3, FileMode::kAppend); }, 1);
     files.table.open_file("file.txt", 1, FileMode::kRead);
-    if (r.read != kNeverAnswered) {
-      EXPECT_EQ(raised(SystemCall::kRead, r.error, [&] { files.table.read_line(1); }), r.read) << "ReadLine";
-    }
+    check(r.read, SystemCall::kRead, r.error, "ReadLine", [&] { files.table.read_line(1); });
     files.table.open_file("out.txt", 3, FileMode::kAppend);
-    files.table.write_line(3, "text");
-    EXPECT_EQ(raised(SystemCall::kWrite, r.error, [&] { files.table.close_file(3); }), r.write)
-        << "the writing at CloseFile";
-    EXPECT_EQ(raised(SystemCall::kUnlink, r.error, [&] { files.directories.delete_file("file.txt"); }), r.remove)
-        << "DeleteFile";
-    EXPECT_EQ(raised(SystemCall::kSpawn, r.error, [&] { files.commands.run_command("true"); }), r.run)
-        << "RunCommand";
+    check(r.write, SystemCall::kWrite, r.error, "WriteLine", [&] { files.table.write_line(3, "text"); });
+    check(r.remove, SystemCall::kUnlink, r.error, "DeleteFile", [&] { files.directories.delete_file("file.txt"); });
+    check(r.run, SystemCall::kSpawn, r.error, "RunCommand", [&] { files.commands.run_command("true"); });
+    files.table.close_all_files();
     EXPECT_EQ(support::read_file("file.txt"), "line\r\n");
     EXPECT_FALSE(support::exists("new.txt"));
   }

@@ -48,8 +48,8 @@ TEST_F(PosixFileSystemSeam, InterruptedCallsAreMadeAgain) {
   EXPECT_GE(faults.calls(SystemCall::kRead), 2);
 
   files.table.open_file("out.txt", 3, base::FileMode::kAppend);
-  files.table.write_line(3, "line");
   faults.fail(SystemCall::kWrite, EINTR, 3);
+  files.table.write_line(3, "line");
   files.table.close_all_files();
   EXPECT_EQ(support::read_file("out.txt"), "line\r\n");
   EXPECT_EQ(faults.calls(SystemCall::kWrite), 4);
@@ -65,28 +65,30 @@ TEST_F(PosixFileSystemSeam, ShortCountsAreFollowedByTheRest) {
   EXPECT_GT(faults.calls(SystemCall::kWrite), 100);
 }
 
-TEST_F(PosixFileSystemSeam, FailuresPartWayAreReportedByTheirKind) {
+TEST_F(PosixFileSystemSeam, WritesFailingPartWayAreCutBackAndReportedByTheirKind) {
   const struct {
     const char* what;
     int error;
-    std::size_t room;  // what the disk takes before the error
+    std::size_t room;  // what the disk takes of the line before the error
     base::ErrorCode want;
   } kCases[] = {
-      {"no space after part of the bytes", ENOSPC, 3, base::code::kDiskFull},
+      {"no space after part of the line", ENOSPC, 3, base::code::kDiskFull},
       {"no space at once", ENOSPC, 0, base::code::kDiskFull},
-      {"quota after part of the bytes", EDQUOT, 3, base::code::kDiskFull},
+      {"quota after part of the line", EDQUOT, 3, base::code::kDiskFull},
       {"a bad descriptor", EBADF, 0, base::code::kPathFileAccessError},
       {"the device fails after part", EIO, 3, base::code::kDeviceIoError},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     files.table.open_file("out.txt", 3, base::FileMode::kAppend);
-    files.table.write_line(3, "abcdef");
+    files.table.write_line(3, "first");
     faults.short_writes(c.room);
     faults.fail(SystemCall::kWrite, c.error, 1, c.room > 0 ? 1 : 0);
-    EXPECT_EQ(code_of([&] { files.table.close_file(3); }), c.want);
-    EXPECT_FALSE(files.table.is_open(3));
+    EXPECT_EQ(code_of([&] { files.table.write_line(3, "second line"); }), c.want);
     faults.short_writes(0);
+    EXPECT_EQ(files.table.is_open(3), c.want != base::code::kDiskFull);
+    files.table.close_all_files();
+    EXPECT_EQ(support::read_file("out.txt"), "first\r\n") << "no part of the second line";
     std::remove("out.txt");
   }
 }

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -74,18 +75,24 @@ TEST(PosixProcessesSeam, StartFailuresAreReportedByTheirKind) {
   EXPECT_TRUE(no_child_left());
 }
 
-// Last in this file: it leaves the recorded end signal set for the process.
 TEST(PosixProcessesSeam, WithoutProcessDescriptorsAnEndSignalStillReachesTheCommand) {
-  install_end_signal_handlers();
   support::TempDir dir;
-  support::SystemCallFaults faults;
-  faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
-  // The command tells Rotulix to end and waits until it is told in turn.
-  const base::CommandEnd end =
-      run_shell("trap 'echo TERM > told; exit 0' TERM; kill -TERM $PPID; while :; do sleep 0.05; done");
-  EXPECT_EQ(end.end_signal, SIGTERM);
+  // In a child of its own: the end signal it records stays with it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    install_end_signal_handlers();
+    support::SystemCallFaults faults;
+    faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
+    // The command tells Rotulix to end and waits until it is told in turn.
+    const base::CommandEnd end =
+        run_shell("trap 'echo TERM > told; exit 0' TERM; kill -TERM $PPID; while :; do sleep 0.05; done");
+    ::_exit(end.end_signal == SIGTERM && no_child_left() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(support::read_file("told"), "TERM\n");
-  EXPECT_TRUE(no_child_left());
 }
 
 }  // namespace

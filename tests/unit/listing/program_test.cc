@@ -87,8 +87,10 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
 }
 
 TEST_F(ListingProgram, DiskFullWhileClosingEndsWithoutTheClosingScreen) {
+  // Lines are written as they come, so only the closing itself is left to
+  // fail (as close may, on a network file system).
   processes_.play("A.ZIP\r\n", {{"A.ZIP", "Juego"}});
-  fs_.fail(support::Op::kWrite, base::Failure::kDiskFull);
+  fs_.fail(support::Op::kClose, base::Failure::kDiskFull, 0, "listabbs.txt");
   const ProgramEnd end = run(dir_.file("arcs") + "\r");
   EXPECT_EQ(end.status, base::kExitFailure);
   EXPECT_EQ(out_, answered() + support::untrapped_report("Disk full", steps::kCloseAllFiles));
