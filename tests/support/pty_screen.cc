@@ -1,5 +1,7 @@
 #include "support/pty_screen.h"
 
+#include "host/system_calls.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,17 +33,6 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -103,13 +94,13 @@ void PtyScreen::spawn(const std::vector<std::string>& argv, const std::vector<st
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   // The terminal's answers (DSR) go back to the program as typed input.
   vt_.set_answer([this](std::string_view answer) {
-    if (answer_dsr_) write_all(master_, answer);
+    if (answer_dsr_) host::write_all(master_, answer);
   });
 }
 
 void PtyScreen::preload(std::string_view bytes) { vt_.write(bytes); }
 
-void PtyScreen::type(std::string_view bytes) { write_all(master_, bytes); }
+void PtyScreen::type(std::string_view bytes) { host::write_all(master_, bytes); }
 
 void PtyScreen::resize(int cols, int rows) {
   while (pump(0)) {
@@ -215,55 +206,5 @@ std::optional<int> PtyScreen::wait_exit(std::chrono::milliseconds deadline) {
 }
 
 void PtyScreen::send_signal(int signal) { ::kill(pid_, signal); }
-
-RedirectedResult run_redirected(const std::vector<std::string>& argv, std::string_view input,
-                                const std::vector<std::string>& env,
-                                std::chrono::milliseconds deadline) {
-  int in_pipe[2];
-  int out_pipe[2];
-  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> args = c_strings(argv);
-  std::vector<char*> envp = c_strings(env);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal: /dev/tty cannot be opened
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
-    ::close(in_pipe[0]);
-    ::close(in_pipe[1]);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    ::execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  ::close(in_pipe[0]);
-  ::close(out_pipe[1]);
-  // The input is small: it fits in the pipe, then the end of input follows.
-  signal(SIGPIPE, SIG_IGN);
-  write_all(in_pipe[1], input);
-  ::close(in_pipe[1]);
-  RedirectedResult result;
-  const long end = now_ms() + deadline.count();
-  for (;;) {
-    const long left = end - now_ms();
-    if (left <= 0) {
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    pollfd p{out_pipe[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out_pipe[0]);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-  result.status = decode_status(raw);
-  return result;
-}
 
 }  // namespace support

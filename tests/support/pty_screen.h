@@ -109,14 +109,4 @@ class PtyScreen {
   termios initial_modes_{};
 };
 
-// A program run with its standard streams redirected and no controlling
-// terminal at all (its own session), as a batch run or CI sees it.
-struct RedirectedResult {
-  std::string output;   // standard output's bytes
-  int status = -1;      // exit code, or 128 + signal
-};
-RedirectedResult run_redirected(const std::vector<std::string>& argv, std::string_view input,
-                                const std::vector<std::string>& env = {},
-                                std::chrono::milliseconds deadline = 20s);
-
 }  // namespace support

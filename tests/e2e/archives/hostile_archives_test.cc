@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "archive_writers/arj_writer.h"
+#include "archive_writers/little_endian.h"
 #include "support/private_tree.h"
 #include "archive_writers/rar_writer.h"
 #include "support/tool_run.h"
@@ -23,24 +23,13 @@
 namespace {
 
 using archive_writers::ArjMember;
+using archive_writers::crc_of;
+using archive_writers::put16;
+using archive_writers::put32;
 using archive_writers::RarMember;
 using archive_writers::ZipMember;
 
 constexpr std::size_t kCap = 1 << 20;
-
-std::uint32_t crc_of(const std::string& s) {
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
-
-void put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 // An ARJ archive laid out by hand: the main header, then `body`, then the
 // end marker.

@@ -1,19 +1,16 @@
 #include "rar_headers.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include "archive_writers/little_endian.h"
 #include "archive_writers/rar_writer.h"
 
 namespace extract {
 namespace {
 
+using archive_writers::crc_of;
 using archive_writers::RarMember;
 using archive_writers::RarOptions;
-
-std::uint32_t crc_of(const std::string& s) {
-  return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
 
 RarArchive walk_ok(const std::string& bytes, std::uint64_t offset = 0) {
   RarArchive arc;
