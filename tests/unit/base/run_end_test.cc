@@ -12,6 +12,7 @@
 #include "host/posix_processes.h"
 #include "host/startup_failure.h"
 #include "support/faulty_file_system.h"
+#include "support/file_module_test.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"
 #include "support/test_files.h"
@@ -41,7 +42,7 @@ TEST(UntrappedReport, IsWrittenByteByByte) {
             "\r\nError during run-time initialization\r\n");
 }
 
-class RunEndsTest : public testing::Test {
+class RunEndsTest : public support::FileModuleTest {
  protected:
   // Two files with output still in their buffers.
   void open_two_files() {
@@ -57,11 +58,6 @@ class RunEndsTest : public testing::Test {
     EXPECT_EQ(fs.open_handles(), 0);
   }
 
-  support::TempDir dir;
-  support::FaultyFileSystem fs;
-  host::PosixProcesses processes;
-  support::RecordingConsoleLink console;
-  Files files{fs, processes, console};
   RunEnds ends{files.table, console};
 };
 
