@@ -1,6 +1,7 @@
 #include "host/end_signals.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -24,9 +25,16 @@ void install_end_signal_handlers() {
   // A standard output that is a closed pipe makes writes fail with EPIPE
   // instead of killing the run before its files are closed.
   std::signal(SIGPIPE, SIG_IGN);
+  // A quit from outside ends the run by its default action, but without a
+  // core file: the current directory is the archive directory, which is
+  // published, and a core would hold the run's memory. Only Rotulix is
+  // concerned: a program it starts is dumpable again from its exec on.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 int pending_end_signal() { return g_end_signal; }
+
+void note_end_signal(int signal) { g_end_signal = signal; }
 
 void die_by_signal(int signal) {
   struct sigaction action {};

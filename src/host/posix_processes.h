@@ -13,6 +13,9 @@ class PosixProcesses : public base::Processes {
   std::optional<std::string> executable_directory() override;
   base::CommandEnd run_and_wait(const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env) override;
+  base::CommandEnd run_simple_command(const std::vector<std::string>& words,
+                                      const std::vector<std::string>& env) override;
+  std::optional<std::string> find_program(const std::string& name, const std::string& search_path) override;
 
  private:
   // Found at the first command and kept: the executable does not move
