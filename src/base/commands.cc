@@ -29,7 +29,22 @@ std::optional<std::string> Commands::interpreter(const std::string& comspec, con
   return found_interpreter_->program;
 }
 
-CommandEnd Commands::start(std::string_view line, std::vector<std::string>& env) {
+const std::vector<std::string>& Commands::shell_environment(const std::vector<std::string>& env) {
+  std::optional<std::string> tool_dir = processes_.tool_directory();
+  std::optional<std::string> exe_dir = processes_.executable_directory();
+  if (!shell_environment_ || shell_environment_->from != env || shell_environment_->tool_dir != tool_dir ||
+      shell_environment_->exe_dir != exe_dir) {
+    // The shell's PATH, in one entry: with two, the shell would take the last.
+    std::vector<std::string> shell_env = env;
+    const std::string path = "PATH=" + shell_search_path(variable(env, "PATH="), tool_dir, exe_dir);
+    std::erase_if(shell_env, [](const std::string& entry) { return entry.starts_with("PATH="); });
+    shell_env.push_back(path);
+    shell_environment_ = ShellEnvironment{env, std::move(tool_dir), std::move(exe_dir), std::move(shell_env)};
+  }
+  return shell_environment_->env;
+}
+
+CommandEnd Commands::start(std::string_view line, const std::vector<std::string>& env) {
   if (const std::optional<std::string_view> comspec = variable(env, "COMSPEC=")) {
     const std::optional<std::string> program = interpreter(std::string(*comspec), env);
     if (!program) return CommandEnd{Failure::kFileNotFound};
@@ -41,13 +56,9 @@ CommandEnd Commands::start(std::string_view line, std::vector<std::string>& env)
     return processes_.run_and_wait(argv, env);
   }
 
-  // The shell's PATH, in one entry: with two, the shell would take the last.
-  const std::string path = "PATH=" + shell_search_path(variable(env, "PATH="), processes_.tool_directory(),
-                                                       processes_.executable_directory());
-  std::erase_if(env, [](const std::string& entry) { return entry.starts_with("PATH="); });
-  env.push_back(path);
+  const std::vector<std::string>& shell_env = shell_environment(env);
   if (const std::optional<std::vector<std::string>> words = plain_command_words(line)) {
-    const CommandEnd end = processes_.run_simple_command(*words, env);
+    const CommandEnd end = processes_.run_simple_command(*words, shell_env);
     // Not started: the shell then does what it does with the line, and
     // says so itself when it finds no program.
     if (end.start_failure == Failure::kNone) return end;
@@ -57,7 +68,7 @@ CommandEnd Commands::start(std::string_view line, std::vector<std::string>& env)
     argv.emplace_back("-c");
     argv.emplace_back(line);
   }
-  return processes_.run_and_wait(argv, env);
+  return processes_.run_and_wait(argv, shell_env);
 }
 
 void Commands::run_command(std::string_view line) {
@@ -65,7 +76,7 @@ void Commands::run_command(std::string_view line) {
   // A NUL would cut the line short on its way to the interpreter.
   if (line.find('\0') != std::string_view::npos) raise_error(code::kIllegalFunctionCall);
 
-  std::vector<std::string> env = processes_.environment();
+  const std::vector<std::string> env = processes_.environment();
   console_.release_console();
   CommandEnd end;
   try {

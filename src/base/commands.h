@@ -37,7 +37,10 @@ class Commands {
   // on the absolute entries of PATH (never in the current directory);
   // nullopt when it is not found. Looked up once for a run's COMSPEC.
   std::optional<std::string> interpreter(const std::string& comspec, const std::vector<std::string>& env);
-  CommandEnd start(std::string_view line, std::vector<std::string>& env);
+  CommandEnd start(std::string_view line, const std::vector<std::string>& env);
+  // The environment with the PATH the shell gets, kept for as long as the
+  // program's own environment and the directories stay the same.
+  const std::vector<std::string>& shell_environment(const std::vector<std::string>& env);
 
   Processes& processes_;
   ConsoleLink& console_;
@@ -46,6 +49,12 @@ class Commands {
     std::optional<std::string> program;
   };
   std::optional<FoundInterpreter> found_interpreter_;
+  struct ShellEnvironment {
+    std::vector<std::string> from;
+    std::optional<std::string> tool_dir, exe_dir;
+    std::vector<std::string> env;
+  };
+  std::optional<ShellEnvironment> shell_environment_;
 };
 
 }  // namespace base

@@ -26,9 +26,11 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A regular file with an execute bit. Whether this user may execute it is
+// found when it is started.
 bool is_executable_file(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
@@ -202,6 +204,9 @@ bool path_shell_only(std::string_view path) {
 
 std::vector<std::string> PosixProcesses::environment() {
   std::vector<std::string> out;
+  std::size_t count = 0;
+  while (environ != nullptr && environ[count] != nullptr) ++count;
+  out.reserve(count);
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) out.emplace_back(*entry);
   return out;
 }
@@ -268,11 +273,23 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
   return spawn_and_wait(argv[0], argv, env);
 }
 
+const std::optional<std::vector<std::string>>& PosixProcesses::handed_on(const std::vector<std::string>& env) {
+  if (directory_name_.empty()) directory_name_.resize(4096);
+  const char* in = ::getcwd(directory_name_.data(), directory_name_.size());
+  if (!handed_on_known_ || in == nullptr || handed_on_in_ != in || handed_on_from_ != env) {
+    handed_on_ = shell_environment(env);
+    handed_on_known_ = in != nullptr;
+    handed_on_in_ = in != nullptr ? in : "";
+    handed_on_from_ = env;
+  }
+  return handed_on_;
+}
+
 base::CommandEnd PosixProcesses::run_simple_command(const std::vector<std::string>& words,
                                                     const std::vector<std::string>& env) {
   const base::CommandEnd not_started{base::Failure::kOther};
   if (words.empty() || words[0].empty()) return not_started;
-  const std::optional<std::vector<std::string>> handed_on = shell_environment(env);
+  const std::optional<std::vector<std::string>>& handed_on = this->handed_on(env);
   if (!handed_on) return not_started;
   std::optional<std::string> program;
   if (words[0].find('/') != std::string::npos) {
