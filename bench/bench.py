@@ -7,9 +7,11 @@ Measures, side by side and alternating, in one run:
       redirected to files, COMSPEC unset, no controlling terminal;
   (b) the bare loop (bare_loop.sh): the same list command and the same
       extractor command lines through the same shell, and nothing else;
+  (c) the bare direct loop (bare_loop.sh --direct): the same extractors
+      started by the loop itself, no shell between;
 for N = 1,000 and 10,000 (by default), and prints the median wall time of
-each, the ratio a/b, the time per archive and Rotulix's peak resident
-memory. Then Rotulix's peak memory over lists of names alone (up to
+each, the ratios a/b and a/c, the time per archive, Rotulix's own CPU time
+and its peak resident memory. Then Rotulix's peak memory over lists of names alone (up to
 100,000 names whose type tag no extractor matches), and our extractor's
 cost per call beside Info-ZIP unzip on the same member.
 
@@ -39,7 +41,9 @@ DIZ = "file_id.diz"
 LEFTOVERS = ("listabbs.txt", "listazip.dat", DIZ, "FILE_ID.DIZ")
 
 # The figures to reach.
-MAX_RATIO = 1.05
+MAX_RATIO_SHELL = 0.65   # a/b
+MAX_RATIO_DIRECT = 1.05  # a/c
+MAX_OWN_CPU = 0.10e-3    # Rotulix's own CPU seconds per archive
 MAX_GROWTH = 0.10
 MAX_RSS_KB = 8 * 1024
 # Flat: the peak may not grow by more than a few pages from the smallest N
@@ -178,10 +182,11 @@ class Runner:
             probe = {"rss_kb": kb, "own_cpu": (user_us + sys_us) / 1e6}
         return wall, cpu, probe
 
-    def run_bare(self, directory):
+    def run_bare(self, directory, direct=False):
         clean(directory)
         out = os.path.join(self.scratch, "bare")
-        wall, cpu, rc = timed(["/bin/sh", self.s.bare_loop, directory], cwd=self.s.work,
+        argv = ["/bin/sh", self.s.bare_loop] + (["--direct"] if direct else []) + [directory]
+        wall, cpu, rc = timed(argv, cwd=self.s.work,
                               env=self.s.env_bare(), stdin_path=self.reply_file(directory),
                               out_prefix=out)
         if rc != 0 or not os.path.exists(os.path.join(directory, "listazip.dat")):
@@ -258,7 +263,7 @@ def preflight_same_commands(setup, runner, seed):
     try:
         setup.rotulix = os.path.join(fake, "rotulix")
         setup.shell_path = setup.shell_path.replace(setup.tool_dir, tools).replace(setup.build, fake)
-        for run in (runner.run_rotulix, runner.run_bare):
+        for run in (runner.run_rotulix, runner.run_bare, lambda d: runner.run_bare(d, direct=True)):
             if os.path.exists(log_path):
                 os.unlink(log_path)
             run(directory)
@@ -267,8 +272,8 @@ def preflight_same_commands(setup, runner, seed):
     finally:
         setup.rotulix, setup.shell_path = real
         clean(directory)
-    if logs[0] != logs[1] or logs[0].count("\n") != 40:
-        raise BenchError("Rotulix and the bare loop start different commands: see %s"
+    if logs[0] != logs[1] or logs[0] != logs[2] or logs[0].count("\n") != 40:
+        raise BenchError("Rotulix and the bare loops start different commands: see %s"
                          % log_path)
 
 
@@ -283,10 +288,11 @@ def measure_directory(runner, setup, n, runs, seed, log):
     runner.run_rotulix(directory)
     check_listing(directory, manifest)
     runner.run_bare(directory)
-    a, b, a_cpu, b_cpu, own_cpu, rss = [], [], [], [], [], []
+    runner.run_bare(directory, direct=True)
+    a, b, c, a_cpu, b_cpu, c_cpu, own_cpu, rss = [], [], [], [], [], [], [], []
+    orders = (("a", "b", "c"), ("c", "b", "a"), ("b", "a", "c"), ("c", "a", "b"), ("a", "c", "b"), ("b", "c", "a"))
     for r in range(runs):
-        order = ("a", "b") if r % 2 == 0 else ("b", "a")
-        for side in order:
+        for side in orders[r % len(orders)]:
             if side == "a":
                 # The probe costs one small library load per run.
                 wall, cpu, probe = runner.run_rotulix(directory, rss=True)
@@ -295,22 +301,27 @@ def measure_directory(runner, setup, n, runs, seed, log):
                 a_cpu.append(cpu)
                 own_cpu.append(probe["own_cpu"])
                 rss.append(probe["rss_kb"])
-            else:
+            elif side == "b":
                 wall, cpu = runner.run_bare(directory)
                 b.append(wall)
                 b_cpu.append(cpu)
-        log("    run %d: a %s  b %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1])))
+            else:
+                wall, cpu = runner.run_bare(directory, direct=True)
+                c.append(wall)
+                c_cpu.append(cpu)
+        log("    run %d: a %s  b %s  c %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1]), fmt_s(c[-1])))
     clean(directory)
     # Runs r of a and b stand side by side in time: the median of their
     # ratios cancels a slow drift of the machine (other load) that the
     # ratio of the medians keeps.
     pair_ratio = median([x / y for x, y in zip(a, b)])
-    return {"n": n, "runs": runs, "a": a, "b": b, "a_cpu": a_cpu, "b_cpu": b_cpu,
-            "pair_ratio": pair_ratio,
-            "a_median": median(a), "b_median": median(b),
-            "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu),
-            "ratio": median(a) / median(b), "per_archive": median(a) / n,
-            "bare_per_archive": median(b) / n,
+    pair_ratio_c = median([x / z for x, z in zip(a, c)])
+    return {"n": n, "runs": runs, "a": a, "b": b, "c": c, "a_cpu": a_cpu, "b_cpu": b_cpu, "c_cpu": c_cpu,
+            "pair_ratio": pair_ratio, "pair_ratio_c": pair_ratio_c,
+            "a_median": median(a), "b_median": median(b), "c_median": median(c),
+            "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu), "c_cpu_median": median(c_cpu),
+            "ratio": median(a) / median(b), "ratio_c": median(a) / median(c), "per_archive": median(a) / n,
+            "bare_per_archive": median(b) / n, "direct_per_archive": median(c) / n,
             "own_per_archive": (median(a) - median(b)) / n,
             "own_cpu": own_cpu, "own_cpu_per_archive": median(own_cpu) / n, "rss_kb": max(rss)}
 
@@ -430,12 +441,14 @@ def measure_extractor(setup, calls, log):
 
 
 def measure_starts(setup, calls):
-    """What every archive costs at least: a shell start, and a shell that
-    starts our extractor on an archive it cannot open."""
+    """What every archive costs at least: a shell start, a shell that starts
+    our extractor on an archive it cannot open, and that extractor started
+    straight."""
     env = dict(setup.env_rotulix, PATH=setup.shell_path)
-    times = {"sh -c true": [], "sh -c pkunzip (no archive)": []}
     argv = {"sh -c true": ["/bin/sh", "-c", "true"],
-            "sh -c pkunzip (no archive)": ["/bin/sh", "-c", "pkunzip NONE.ZIP file_id.diz"]}
+            "sh -c pkunzip (no archive)": ["/bin/sh", "-c", "pkunzip NONE.ZIP file_id.diz"],
+            "pkunzip straight (no archive)": [os.path.join(setup.tool_dir, "pkunzip"), "NONE.ZIP", DIZ]}
+    times = {label: [] for label in argv}
     for k in range(calls + 5):
         for label in times:
             wall, _ = spawn_wait(argv[label], env)
@@ -553,8 +566,9 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--only", choices=("dirs", "names", "extractor", "profile"), action="append",
                    help="run only these parts (repeatable); profile runs only when asked")
-    p.add_argument("--pin", type=int, default=None,
-                   help="run everything on this one CPU (less noise on a busy machine)")
+    p.add_argument("--pin", default=None, metavar="CPUS",
+                   help="run everything on these CPUs, comma-separated: 0 for one, 0,1 for two"
+                        " (less noise on a busy machine; a small machine's figures)")
     p.add_argument("--report", metavar="JSON", help="print the figures of an earlier run again")
     a = p.parse_args()
     parts = set(a.only or ("dirs", "names", "extractor"))
@@ -566,23 +580,27 @@ def main():
     def log(msg):
         print(msg, flush=True)
 
+    pinned = None
     if a.pin is not None:
-        os.sched_setaffinity(0, {a.pin})
+        pinned = sorted(int(x) for x in a.pin.split(","))
+        os.sched_setaffinity(0, set(pinned))
     try:
         setup = Setup(a.build, a.work)
         runner = Runner(setup)
         m = machine()
         log("Rotulix benchmark: %d cores (nproc), %s, Linux %s%s" %
-            (m["nproc"], m["cpu"], m["kernel"], "" if a.pin is None else ", pinned to CPU %d" % a.pin))
+            (m["nproc"], m["cpu"], m["kernel"],
+             "" if pinned is None else ", pinned to CPU %s" % ",".join(map(str, pinned))))
         log("  build %s, work %s" % (setup.build, setup.work))
         prefix, suffix = preflight_shell_path(setup, runner)
-        log("  Rotulix's shell gets PATH = %s<outer PATH>%s; the bare loop's too" % (prefix, suffix))
-        results = {"machine": m, "shell_path": [prefix, suffix], "pinned": a.pin}
+        log("  Rotulix's shell gets PATH = %s<outer PATH>%s; the bare loops' too" % (prefix, suffix))
+        results = {"machine": m, "shell_path": [prefix, suffix], "pinned": pinned}
         preflight_same_commands(setup, runner, a.seed)
-        log("  checked: Rotulix and the bare loop start the same extractor commands")
+        log("  checked: Rotulix and the bare loops start the same extractor commands")
 
         if "dirs" in parts:
-            log("\n(a) Rotulix vs (b) bare loop, %d alternating runs each, medians" % a.runs)
+            log("\n(a) Rotulix vs (b) the bare loop through sh -c and (c) the bare direct loop,"
+                " %d runs each taking turns, medians" % a.runs)
             results["starts"] = measure_starts(setup, 200)
             for label, t in results["starts"].items():
                 log("  floor per archive: %-28s %s" % (label, fmt_ms(t)))
@@ -614,26 +632,41 @@ def main():
 
 def report(r, log):
     verdicts = []
-    log("\n== Figures (%d cores) ==" % r["machine"]["nproc"])
+    pinned = r.get("pinned")
+    if isinstance(pinned, int):  # saved by an earlier version: one CPU
+        pinned = [pinned]
+    log("\n== Figures (%d cores%s) ==" % (r["machine"]["nproc"],
+                                         ", pinned to CPU %s" % ",".join(map(str, pinned)) if pinned else ""))
     dirs = r.get("dirs", [])
     if dirs:
-        log("%7s %10s %10s %6s %6s %6s %11s %11s %11s %12s %9s" %
-            ("N", "a median", "b median", "a/b", "pairs", "CPU", "a/archive", "b/archive",
-             "a-b/archive", "own CPU/arch", "peak RSS"))
+        log("%7s %9s %9s %9s %6s %6s %6s %6s %6s %6s %10s %10s %10s %12s %9s" %
+            ("N", "a median", "b median", "c median", "a/b", "pairs", "CPU", "a/c", "pairs", "CPU",
+             "a/archive", "b/archive", "c/archive", "own CPU/arch", "peak RSS"))
         for d in dirs:
-            log("%7d %10s %10s %6.3f %6.3f %6.3f %11s %11s %11s %12s %9s" %
-                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]), d["ratio"], d["pair_ratio"],
+            has_c = "c_median" in d  # results saved before side (c) existed have none
+            log("%7d %9s %9s %9s %6.3f %6.3f %6.3f %6s %6s %6s %10s %10s %10s %12s %9s" %
+                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]),
+                 fmt_s(d["c_median"]) if has_c else "-", d["ratio"], d["pair_ratio"],
                  d["a_cpu_median"] / d["b_cpu_median"],
+                 "%.3f" % d["ratio_c"] if has_c else "-", "%.3f" % d["pair_ratio_c"] if has_c else "-",
+                 "%.3f" % (d["a_cpu_median"] / d["c_cpu_median"]) if has_c else "-",
                  fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
-                 fmt_ms(d["own_per_archive"]), fmt_ms(d["own_cpu_per_archive"]),
+                 fmt_ms(d["direct_per_archive"]) if has_c else "-", fmt_ms(d["own_cpu_per_archive"]),
                  "%.2f MiB" % (d["rss_kb"] / 1024.0)))
-        log("  (a/b: ratio of the medians; pairs: median of the ratios of runs side by side;"
+        log("  (a/b, a/c: ratios of the medians; pairs: medians of the ratios of runs side by side;"
             " CPU: the same for user+system time of each side with all it started;"
             " own CPU: user+system time of the Rotulix process alone)")
         big = max(dirs, key=lambda d: d["n"])
         small = min(dirs, key=lambda d: d["n"])
-        verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO),
-                         "%.3f" % big["ratio"], big["ratio"] <= MAX_RATIO))
+        verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO_SHELL),
+                         "%.3f (pairs %.3f)" % (big["ratio"], big["pair_ratio"]),
+                         big["ratio"] <= MAX_RATIO_SHELL))
+        if "c_median" in big:
+            verdicts.append(("a/c at N=%d <= %.2f" % (big["n"], MAX_RATIO_DIRECT),
+                             "%.3f (pairs %.3f)" % (big["ratio_c"], big["pair_ratio_c"]),
+                             big["ratio_c"] <= MAX_RATIO_DIRECT))
+        verdicts.append(("Rotulix's own CPU per archive at N=%d <= %.2f ms" % (big["n"], MAX_OWN_CPU * 1e3),
+                         fmt_ms(big["own_cpu_per_archive"]), big["own_cpu_per_archive"] <= MAX_OWN_CPU))
         if big is not small:
             growth = big["per_archive"] / small["per_archive"] - 1
             bare_growth = big["bare_per_archive"] / small["bare_per_archive"] - 1

@@ -22,19 +22,23 @@ target_compile_definitions(rotulix_test_support PUBLIC
   ROTULIX_BINARY_DIR="${CMAKE_BINARY_DIR}"
   ROTULIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   ROTULIX_CMAKE="${CMAKE_COMMAND}"
-  CONSOLE_PROBE="$<TARGET_FILE:console_probe>")
+  CONSOLE_PROBE="$<TARGET_FILE:console_probe>"
+  ARG_RECORDER="$<TARGET_FILE:arg_recorder>")
 
 # A small program that drives the console on its own, for the console's
 # end-to-end tests.
 add_executable(console_probe ${PROJECT_SOURCE_DIR}/tests/programs/console_probe.cc)
 target_link_libraries(console_probe PRIVATE rotulix_host)
+# A program that writes down its arguments, its environment and nothing
+# else, for the tests that compare two ways of starting it.
+add_executable(arg_recorder ${PROJECT_SOURCE_DIR}/tests/programs/arg_recorder.cc)
 
 function(rotulix_test_binary kind area)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/${area}/*_test.cc)
   set(name ${kind}_${area}_tests)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE rotulix_test_support ${ARGN} GTest::gtest_main)
-  add_dependencies(${name} rotulix pkunzip console_probe)
+  add_dependencies(${name} rotulix pkunzip console_probe arg_recorder)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -7,9 +7,12 @@
 
 namespace base {
 
-std::string resolve_case(FileSystem& fs, const std::string& path) {
+std::string resolve_case(FileSystem& fs, const std::string& path, std::optional<FileStatus>* as_given) {
   FileStatus status;
-  if (fs.status(path, status) == Failure::kNone) return path;
+  if (fs.status(path, status) == Failure::kNone) {
+    if (as_given != nullptr) *as_given = status;
+    return path;
+  }
   const std::vector<std::string_view> parts = split_parts(path);
   std::string prefix = (!path.empty() && path.front() == '/') ? "/" : "";
   for (std::size_t i = 0; i < parts.size(); ++i) {

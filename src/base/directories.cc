@@ -18,10 +18,15 @@ bool not_found(Failure f) { return f == Failure::kFileNotFound || f == Failure::
 
 void Directories::delete_file(std::string_view name) {
   const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/false);
-  const std::string path = resolve_case(fs_, checked.path);
+  // The lookup's own look at a name that exists as given is its status.
+  std::optional<FileStatus> as_given;
+  const std::string path = resolve_case(fs_, checked.path, &as_given);
   FileStatus status;
-  const Failure f = fs_.status(path, status);
-  if (f != Failure::kNone) raise_error(delete_code(f));
+  if (as_given) {
+    status = *as_given;
+  } else if (const Failure f = fs_.status(path, status); f != Failure::kNone) {
+    raise_error(delete_code(f));
+  }
   // Only a plain file counts: not a directory, not a hidden (dot) file, and
   // not a link, which is never followed to decide.
   if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {

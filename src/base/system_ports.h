@@ -94,11 +94,15 @@ class FileSystem {
 // How an outside command ended: not started (start_failure), or waited for.
 // end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
 // command was sent it and waited for. interrupted: the command ended by
-// SIGINT or SIGQUIT, or one of them reached Rotulix while it ran.
+// SIGINT or SIGQUIT, or one of them reached Rotulix while it ran. status
+// is what the shell's $? would say of it (its exit code, or 128 and the
+// signal that ended it), -1 when it was not waited for; RunCommand never
+// looks at it.
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
   int end_signal = 0;
   bool interrupted = false;
+  int status = -1;
 };
 
 class Processes {
@@ -112,10 +116,34 @@ class Processes {
   // The directory of Rotulix's own executable.
   virtual std::optional<std::string> executable_directory() = 0;
   // Starts argv[0] (a path, never searched) with argv and env, and waits
-  // for its end. Interrupt and quit are ignored meanwhile; the command gets
-  // the default dispositions and an open signal mask.
+  // for its end. The command gets the default dispositions and an open
+  // signal mask; Rotulix takes interrupt and quit meanwhile as the
+  // command's (CommandEnd::interrupted).
   virtual CommandEnd run_and_wait(const std::vector<std::string>& argv,
                                   const std::vector<std::string>& env) = 0;
+
+  // Starts the program that /bin/sh -c would start for the simple command
+  // `words` in env: words[0] looked up on env's PATH as the shell does, the
+  // environment as the shell hands it on, then waited for as run_and_wait
+  // does. Wherever the shell would do something else (no program found, one
+  // it cannot execute, an environment it would not pass on as it is), nothing
+  // is started and start_failure says so: the caller gives the line to the
+  // shell. A host without direct starts, this default, starts nothing.
+  virtual CommandEnd run_simple_command(const std::vector<std::string>& words,
+                                        const std::vector<std::string>& env) {
+    (void)words;
+    (void)env;
+    return CommandEnd{Failure::kOther};
+  }
+
+  // The first directory of search_path (absolute directories separated by
+  // ':') that holds name as an executable regular file, joined with it.
+  // This default finds nothing.
+  virtual std::optional<std::string> find_program(const std::string& name, const std::string& search_path) {
+    (void)name;
+    (void)search_path;
+    return std::nullopt;
+  }
 };
 
 }  // namespace base

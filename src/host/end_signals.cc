@@ -1,6 +1,7 @@
 #include "host/end_signals.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -26,9 +27,16 @@ void install_end_signal_handlers() {
   // killing the run before its files are closed and its terminal given back.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // A quit from outside ends the run by its default action, but without a
+  // core file: the current directory is the archive directory, which is
+  // published, and a core would hold the run's memory. Only Rotulix is
+  // concerned: a program it starts is dumpable again from its exec on.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 int pending_end_signal() { return g_end_signal; }
+
+void note_end_signal(int signal) { g_end_signal = signal; }
 
 void die_by_signal(int signal) {
   struct sigaction action {};

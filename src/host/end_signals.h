@@ -6,13 +6,18 @@
 namespace host {
 
 // Installs the recording handler for SIGTERM, SIGHUP and SIGINT, without
-// SA_RESTART so that a blocking read, poll or waitpid returns early; and
+// SA_RESTART so that a blocking read, poll or waitpid returns early;
 // ignores SIGPIPE and SIGXFSZ, so that neither a closed output pipe nor the
-// file-size limit can cut a run short: the write fails instead.
+// file-size limit can cut a run short (the write fails instead); and makes
+// Rotulix leave no core file when a signal ends it.
 void install_end_signal_handlers();
 
 // The signal that arrived, or 0.
 int pending_end_signal();
+
+// Records an end signal that was taken while it was blocked (sigwaitinfo)
+// rather than by the handler, for the code that looks later.
+void note_end_signal(int signal);
 
 // Ends the process by the signal itself, with its default disposition, so
 // that the parent sees how the run ended.

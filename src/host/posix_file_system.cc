@@ -53,13 +53,15 @@ bool read_lock_conflict(int fd) {
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
-  // Classic record locks of other processes; then open-file-description
-  // locks, which conflict even within one process.
-  if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  probe = {};
-  probe.l_type = F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  // The probe of a fresh open file description conflicts with every record
+  // lock another owner holds: the classic ones of every process and the
+  // open-file-description ones, even within this process. A kernel without
+  // the latter (before 3.15) is asked the classic way.
+  if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+    if (probe.l_type != F_UNLCK) return true;
+  } else if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+    return true;
+  }
   return flock_conflict(fd, /*exclusive=*/false);
 }
 
@@ -198,8 +200,9 @@ Failure open_regular(const std::string& path, int flags, mode_t mode, base::Link
     system_calls().close(fd);
     return Failure::kAccessDenied;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // F_SETFL takes only the status flags that can change: those the caller
+  // asked for, without the O_NONBLOCK added here.
+  ::fcntl(fd, F_SETFL, flags);
   out = fd;
   return Failure::kNone;
 }
@@ -207,14 +210,14 @@ Failure open_regular(const std::string& path, int flags, mode_t mode, base::Link
 }  // namespace
 
 Failure PosixFileSystem::current_directory(std::string& out) {
-  std::string buffer(4096, '\0');
+  if (directory_name_.empty()) directory_name_.resize(4096);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      out.assign(buffer.c_str());
+    if (::getcwd(directory_name_.data(), directory_name_.size()) != nullptr) {
+      out.assign(directory_name_.data());
       return Failure::kNone;
     }
     if (errno != ERANGE) return last_failure();
-    buffer.resize(buffer.size() * 2);
+    directory_name_.resize(directory_name_.size() * 2);
   }
 }
 

@@ -30,6 +30,9 @@ class PosixFileSystem : public base::FileSystem {
 
  private:
   DirectoryIndex current_;  // the current directory's names, kept up to date
+  // The buffer the current directory's name is read into, kept: the name
+  // is asked for twice an archive.
+  std::vector<char> directory_name_;
 };
 
 }  // namespace host

@@ -2,18 +2,16 @@
 
 #include <errno.h>
 #include <signal.h>
-#include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <initializer_list>
-#include <optional>
+#include <string_view>
 
 #include "host/end_signals.h"
 #include "host/failure.h"
+#include "host/shell_environment.h"
 #include "host/system_calls.h"
 
 extern char** environ;
@@ -28,6 +26,13 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A regular file with an execute bit. Whether this user may execute it is
+// found when it is started.
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
   std::vector<char*> out;
   out.reserve(strings.size() + 1);
@@ -36,78 +41,29 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   return out;
 }
 
-// While the command runs Rotulix ignores interrupt and quit, as system(3)
-// does; its own dispositions come back on every way out.
-class IgnoreInterrupts {
+// Every signal blocked for its life, the mask given back on every way out.
+// Blocked from before the command starts to after it has been reaped, the
+// signals that a wait is about cannot slip between a look and the wait.
+class BlockAllSignals {
  public:
-  IgnoreInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &saved_int_);
-    ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+  BlockAllSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved_);
   }
-  ~IgnoreInterrupts() {
-    ::sigaction(SIGINT, &saved_int_, nullptr);
-    ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+  ~BlockAllSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  BlockAllSignals(const BlockAllSignals&) = delete;
+  BlockAllSignals& operator=(const BlockAllSignals&) = delete;
+
+  // Rotulix's own mask again, but for the signals in `waited`.
+  void open_all_but(const sigset_t& waited) {
+    sigset_t mask = saved_;
+    sigorset(&mask, &mask, &waited);
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction saved_int_ {};
-  struct sigaction saved_quit_ {};
-};
-
-// Blocks SIGTERM and SIGHUP for its life; open_mask() is the mask to wait
-// under, with them open again.
-class BlockEndSignals {
- public:
-  BlockEndSignals() {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGTERM);
-    sigaddset(&block, SIGHUP);
-    ::pthread_sigmask(SIG_BLOCK, &block, &saved_);
-  }
-  ~BlockEndSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  BlockEndSignals(const BlockEndSignals&) = delete;
-  BlockEndSignals& operator=(const BlockEndSignals&) = delete;
-
-  const sigset_t& open_mask() const { return saved_; }
 
  private:
   sigset_t saved_{};
-};
-
-extern "C" void note_child_end(int) {}
-
-// SIGCHLD caught, and blocked, for its life: the signal that wakes a wait
-// without a process descriptor. Blocked before the first look at the
-// command, so that an end after that look stays pending for the wait.
-class CatchChildEnd {
- public:
-  CatchChildEnd() {
-    struct sigaction catching {};
-    catching.sa_handler = note_child_end;
-    sigemptyset(&catching.sa_mask);
-    ::sigaction(SIGCHLD, &catching, &saved_action_);
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCHLD);
-    ::pthread_sigmask(SIG_BLOCK, &block, &saved_mask_);
-  }
-  // The disposition first, so that a SIGCHLD still pending goes as it would have.
-  ~CatchChildEnd() {
-    ::sigaction(SIGCHLD, &saved_action_, nullptr);
-    ::pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-  }
-  CatchChildEnd(const CatchChildEnd&) = delete;
-  CatchChildEnd& operator=(const CatchChildEnd&) = delete;
-
- private:
-  struct sigaction saved_action_ {};
-  sigset_t saved_mask_{};
 };
 
 int pending_termination() {
@@ -115,9 +71,96 @@ int pending_termination() {
   return (signal == SIGTERM || signal == SIGHUP) ? signal : 0;
 }
 
-void wait_for(pid_t pid) {
+int reap(pid_t pid) {
   int status = 0;
-  while (system_calls().waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (system_calls().waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// The shell's $? for a wait status.
+int shell_status(int status) {
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts program with argv and env and waits for its end. Interrupt and
+// quit that reach Rotulix meanwhile are the command's, and so is its end
+// by one of them; SIGTERM and SIGHUP are handed on to the command, which
+// is waited for, and then end the run.
+base::CommandEnd spawn_and_wait(const std::string& program, const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env) {
+  base::CommandEnd end;
+  BlockAllSignals blocked;
+  if (int signal = pending_termination()) {
+    end.end_signal = signal;
+    return end;
+  }
+  std::vector<char*> args = pointers(argv);
+  std::vector<char*> envp = pointers(env);
+  pid_t pid = -1;
+  if (const int error = system_calls().start_program(&pid, program.c_str(), args.data(), envp.data())) {
+    end.start_failure = failure_from_errno(error);
+    return end;
+  }
+
+  sigset_t waited;
+  sigemptyset(&waited);
+  for (int signal : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&waited, signal);
+  // The other signals go as they always do (a resized terminal, a stop).
+  blocked.open_all_but(waited);
+  int status = 0;
+  for (;;) {
+    siginfo_t info{};
+    const int signal = system_calls().sigwaitinfo(&waited, &info);
+    if (signal == SIGCHLD || (signal < 0 && errno != EINTR)) {
+      // The SIGCHLD is taken: an interrupted look must be made again here,
+      // as no second one may come to wake the wait.
+      pid_t got;
+      do {
+        got = system_calls().waitpid(pid, &status, signal < 0 ? 0 : WNOHANG);
+      } while (got < 0 && errno == EINTR);
+      if (got == pid || got < 0) break;
+    } else if (signal == SIGINT || signal == SIGQUIT) {
+      end.interrupted = true;
+    } else if (signal == SIGTERM || signal == SIGHUP) {
+      note_end_signal(signal);
+      // Told to end: the command is told too, and waited for. /bin/sh runs
+      // the command as a child of its own, which a signal to the shell alone
+      // would leave running; when Rotulix leads its process group (a job of
+      // a shell, a session of its own) the whole group is told, Rotulix
+      // included, which has it blocked until the command is gone.
+      if (::getpgrp() == ::getpid()) ::kill(0, signal);
+      else ::kill(pid, signal);
+      status = reap(pid);
+      end.end_signal = signal;
+      break;
+    }
+  }
+  end.status = shell_status(status);
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT)) end.interrupted = true;
+  return end;
+}
+
+// The value of the entry NAME=..., the last one as the shell takes it.
+std::string_view last_value(const std::vector<std::string>& env, std::string_view prefix) {
+  std::string_view value;
+  for (const std::string& entry : env) {
+    if (entry.starts_with(prefix)) value = std::string_view(entry).substr(prefix.size());
+  }
+  return value;
+}
+
+// Entries the shell reads in ways of its own: the current directory (an
+// empty or relative entry) or an option after '%'.
+bool path_shell_only(std::string_view path) {
+  for (;;) {
+    const std::size_t colon = path.find(':');
+    const std::string_view entry = path.substr(0, colon);
+    if (entry.empty() || entry.front() != '/' || entry.find('%') != std::string_view::npos) return true;
+    if (colon == std::string_view::npos) return false;
+    path.remove_prefix(colon + 1);
   }
 }
 
@@ -125,6 +168,9 @@ void wait_for(pid_t pid) {
 
 std::vector<std::string> PosixProcesses::environment() {
   std::vector<std::string> out;
+  std::size_t count = 0;
+  while (environ != nullptr && environ[count] != nullptr) ++count;
+  out.reserve(count);
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) out.emplace_back(*entry);
   return out;
 }
@@ -168,86 +214,57 @@ std::optional<std::string> PosixProcesses::tool_directory() {
   return tool_directory_;
 }
 
+std::optional<std::string> PosixProcesses::find_program(const std::string& name, const std::string& search_path) {
+  std::string_view rest = search_path;
+  while (!name.empty() && !rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty() && dir.front() == '/') {
+      std::string candidate(dir);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
 base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& argv,
                                               const std::vector<std::string>& env) {
-  base::CommandEnd end;
-  if (argv.empty()) {
-    end.start_failure = base::Failure::kOther;
-    return end;
-  }
-  if (int signal = pending_termination()) {
-    end.end_signal = signal;
-    return end;
-  }
-  IgnoreInterrupts ignoring;
-  // SIGTERM and SIGHUP stay blocked except inside the wait itself, so that
-  // one arriving between the check and the wait cannot be missed.
-  BlockEndSignals blocking;
+  if (argv.empty()) return base::CommandEnd{base::Failure::kOther};
+  return spawn_and_wait(argv[0], argv, env);
+}
 
-  posix_spawnattr_t attr;
-  if (int e = ::posix_spawnattr_init(&attr); e != 0) {
-    end.start_failure = failure_from_errno(e);
-    return end;
+const std::optional<std::vector<std::string>>& PosixProcesses::handed_on(const std::vector<std::string>& env) {
+  if (directory_name_.empty()) directory_name_.resize(4096);
+  const char* in = ::getcwd(directory_name_.data(), directory_name_.size());
+  if (!handed_on_known_ || in == nullptr || handed_on_in_ != in || handed_on_from_ != env) {
+    handed_on_ = shell_environment(env);
+    handed_on_known_ = in != nullptr;
+    handed_on_in_ = in != nullptr ? in : "";
+    handed_on_from_ = env;
   }
-  // The command starts with the default disposition for every signal,
-  // those that Rotulix handles or ignores included, and nothing blocked.
-  sigset_t defaults;
-  sigfillset(&defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  ::posix_spawnattr_setsigdefault(&attr, &defaults);
-  ::posix_spawnattr_setsigmask(&attr, &none);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  return handed_on_;
+}
 
-  std::vector<char*> args = pointers(argv);
-  std::vector<char*> envp = pointers(env);
-  pid_t pid = -1;
-  const int e = system_calls().posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), envp.data());
-  ::posix_spawnattr_destroy(&attr);
-  if (e != 0) {
-    end.start_failure = failure_from_errno(e);
-    return end;
+base::CommandEnd PosixProcesses::run_simple_command(const std::vector<std::string>& words,
+                                                    const std::vector<std::string>& env) {
+  const base::CommandEnd not_started{base::Failure::kOther};
+  if (words.empty() || words[0].empty()) return not_started;
+  const std::optional<std::vector<std::string>>& handed_on = this->handed_on(env);
+  if (!handed_on) return not_started;
+  std::optional<std::string> program;
+  if (words[0].find('/') != std::string::npos) {
+    program = words[0];
+  } else {
+    const std::string_view path = last_value(*handed_on, "PATH=");
+    if (path_shell_only(path)) return not_started;
+    program = find_program(words[0], std::string(path));
   }
-
-  const int pidfd = system_calls().pidfd_open(pid, 0);
-  std::optional<CatchChildEnd> child_end;
-  if (pidfd < 0) child_end.emplace();
-  for (;;) {
-    if (int signal = pending_termination()) {
-      // Told to end: the command is told too, and waited for. /bin/sh runs
-      // the command as a child of its own, which a signal to the shell alone
-      // would leave running; when Rotulix leads its process group (a job of
-      // a shell, a session of its own) the whole group is told, Rotulix
-      // included, whose handler only records the signal once more.
-      if (::getpgrp() == ::getpid()) ::kill(0, signal);
-      else ::kill(pid, signal);
-      wait_for(pid);
-      end.end_signal = signal;
-      break;
-    }
-    if (pidfd < 0) {
-      // No process descriptor (a kernel before 5.3): the command's end comes
-      // as SIGCHLD, which, like the end signals, is open only inside ppoll,
-      // so that neither can arrive between this check and the wait.
-      int status = 0;
-      const pid_t got = system_calls().waitpid(pid, &status, WNOHANG);
-      if (got == pid || (got < 0 && errno != EINTR)) break;
-      system_calls().ppoll(nullptr, 0, nullptr, &blocking.open_mask());
-      continue;
-    }
-    struct pollfd ended {pidfd, POLLIN, 0};
-    const int r = system_calls().ppoll(&ended, 1, nullptr, &blocking.open_mask());
-    if (r > 0) {
-      wait_for(pid);
-      break;
-    }
-    if (r < 0 && errno != EINTR) {
-      wait_for(pid);
-      break;
-    }
-  }
-  if (pidfd >= 0) system_calls().close(pidfd);
-  return end;
+  if (!program) return base::CommandEnd{base::Failure::kFileNotFound};
+  return spawn_and_wait(*program, words, *handed_on);
 }
 
 }  // namespace host

@@ -13,6 +13,9 @@ class PosixProcesses : public base::Processes {
   std::optional<std::string> executable_directory() override;
   base::CommandEnd run_and_wait(const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env) override;
+  base::CommandEnd run_simple_command(const std::vector<std::string>& words,
+                                      const std::vector<std::string>& env) override;
+  std::optional<std::string> find_program(const std::string& name, const std::string& search_path) override;
 
  private:
   // Found at the first command and kept: the executable does not move
@@ -21,6 +24,16 @@ class PosixProcesses : public base::Processes {
   std::optional<std::string> executable_directory_;
   std::optional<std::string> tool_directory_;
   void locate();
+
+  // What shell_environment() makes of the environment, kept for as long as
+  // the environment and the current directory stay those it was made for:
+  // the same for every command of a run.
+  const std::optional<std::vector<std::string>>& handed_on(const std::vector<std::string>& env);
+  bool handed_on_known_ = false;
+  std::vector<std::string> handed_on_from_;
+  std::string handed_on_in_;
+  std::optional<std::vector<std::string>> handed_on_;
+  std::vector<char> directory_name_;
 };
 
 // <dir of the executable>/libexec/rotulix when it exists (the build tree),

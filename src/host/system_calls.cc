@@ -2,12 +2,61 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace host {
 namespace {
+
+// What the starting child reads and reports back: it shares Rotulix's
+// memory until it has executed the program (CLONE_VM | CLONE_VFORK), so
+// the error lands here before Rotulix goes on.
+struct ChildStart {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  int error;
+};
+
+// The child's stack: Rotulix is suspended while the child uses it, and one
+// command starts at a time. Kept, not mapped afresh for every command.
+alignas(64) char g_child_stack[64 * 1024];
+
+// In the child: the default disposition for every signal (a handler of
+// Rotulix's must never run here, and ignored ones are not handed on), then
+// nothing blocked, then the program. Left out of AddressSanitizer's checks,
+// which take this stack for a stray one.
+extern "C" __attribute__((no_sanitize("address"))) int start_child(void* data) {
+  ChildStart& start = *static_cast<ChildStart*>(data);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &defaults, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(start.program, start.argv, start.envp);
+  start.error = errno;
+  ::_exit(127);
+}
+
+int start_program(pid_t* pid, const char* path, char* const argv[], char* const envp[]) {
+  ChildStart start{path, argv, envp, 0};
+  const pid_t child =
+      ::clone(start_child, g_child_stack + sizeof g_child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  if (child < 0) return errno;
+  if (start.error != 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return start.error;
+  }
+  *pid = child;
+  return 0;
+}
 
 const SystemCalls kReal = {
     .openat = [](int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); },
@@ -19,10 +68,9 @@ const SystemCalls kReal = {
     .ftruncate = ::ftruncate,
     .unlink = ::unlink,
     .chdir = ::chdir,
-    .posix_spawn = ::posix_spawn,
+    .start_program = start_program,
     .waitpid = ::waitpid,
-    .pidfd_open = [](pid_t pid, unsigned flags) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, flags)); },
-    .ppoll = ::ppoll,
+    .sigwaitinfo = ::sigwaitinfo,
 };
 
 SystemCalls g_calls = kReal;

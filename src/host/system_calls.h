@@ -4,9 +4,7 @@
 // table is the process's, and only tests change it.
 #pragma once
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,12 +23,12 @@ struct SystemCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*unlink)(const char* path);
   int (*chdir)(const char* path);
-  int (*posix_spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                     const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
+  // Starts the program at path in a new process with every signal at its
+  // default and none blocked; 0, or the errno of the start, that of its
+  // exec included (as posix_spawn answers).
+  int (*start_program)(pid_t* pid, const char* path, char* const argv[], char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
-  // -1 with ENOSYS on a kernel without process descriptors.
-  int (*pidfd_open)(pid_t pid, unsigned flags);
-  int (*ppoll)(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask);
+  int (*sigwaitinfo)(const sigset_t* set, siginfo_t* info);
 };
 
 // The table the host layer calls through.

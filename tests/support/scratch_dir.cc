@@ -41,11 +41,11 @@ void remove_tree(const std::string& path) {
   ::rmdir(path.c_str());
 }
 
-TempDir::TempDir() : previous_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(dir_.path());
+CurrentDirectory::CurrentDirectory(const std::string& dir) : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir);
 }
 
-TempDir::~TempDir() {
+CurrentDirectory::~CurrentDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
 }

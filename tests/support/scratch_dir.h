@@ -1,8 +1,9 @@
 // Scratch directories for tests: a fresh directory under $TMPDIR (else
 // /tmp) that is removed with everything in it when it goes, modes given
 // back first so that read-only fixtures go too; links are removed, never
-// followed. A TempDir is a scratch directory that is also the current
-// directory for its life.
+// followed. A CurrentDirectory is a directory made current for a scope; a
+// TempDir is a scratch directory that is also the current directory for
+// its life.
 #pragma once
 
 #include <string>
@@ -23,10 +24,20 @@ class ScratchDir {
   std::string path_;
 };
 
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
+  TempDir() = default;
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -35,7 +46,7 @@ class TempDir {
 
  private:
   ScratchDir dir_;
-  std::string previous_;
+  CurrentDirectory in_{dir_.path()};
 };
 
 // Removes path and, for a directory, all below it, as ScratchDir does.

@@ -52,19 +52,15 @@ const host::SystemCalls kStandIns = {
     },
     .unlink = [](const char* path) { return failing(SystemCall::kUnlink) ? -1 : real().unlink(path); },
     .chdir = [](const char* path) { return failing(SystemCall::kChdir) ? -1 : real().chdir(path); },
-    .posix_spawn = [](pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                      const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    .start_program = [](pid_t* pid, const char* path, char* const argv[], char* const envp[]) {
       if (const int error = g_active->injected(SystemCall::kSpawn, -1)) return error;
-      return real().posix_spawn(pid, path, actions, attributes, argv, envp);
+      return real().start_program(pid, path, argv, envp);
     },
     .waitpid = [](pid_t pid, int* status, int options) -> pid_t {
       return failing(SystemCall::kWaitpid) ? -1 : real().waitpid(pid, status, options);
     },
-    .pidfd_open = [](pid_t pid, unsigned flags) {
-      return failing(SystemCall::kPidfdOpen) ? -1 : real().pidfd_open(pid, flags);
-    },
-    .ppoll = [](pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
-      return failing(SystemCall::kPpoll) ? -1 : real().ppoll(fds, count, timeout, mask);
+    .sigwaitinfo = [](const sigset_t* set, siginfo_t* info) {
+      return failing(SystemCall::kSigwaitinfo) ? -1 : real().sigwaitinfo(set, info);
     },
 };
 

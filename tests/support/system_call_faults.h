@@ -1,5 +1,5 @@
 // Faults injected into the host's system-call table for a test's life: a
-// call answers -1 with a chosen errno (posix_spawn: returns it) without
+// call answers -1 with a chosen errno (start_program: returns it) without
 // acting, or a write stores only part of what it is given; every other call
 // goes to the real one. One at a time; the table is whole again afterwards.
 #pragma once
@@ -12,8 +12,9 @@
 namespace support {
 
 // kOpen is openat, the opening of a file.
+// kSpawn is start_program.
 enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kFtruncate, kUnlink, kChdir, kSpawn, kWaitpid,
-                        kPidfdOpen, kPpoll };
+                        kSigwaitinfo };
 
 class SystemCallFaults {
  public:

@@ -1,23 +1,30 @@
 // Archive names drawn from every byte a Linux file name may hold reach the
-// extractor through the real /bin/sh unchanged, each as one argument, and
-// nothing else runs: no command substitution, redirection, pipe, chaining,
-// variable or wildcard in a name may act. Checked twice: through the file
-// module's RunCommand with the name protected as the archive dispatch does,
-// and through a whole run of the built program with COMSPEC unset, where
-// the names come from the list file. List files that hold what no list
-// command of ours writes end the run in order too.
+// extractor unchanged, each as one argument, and nothing else runs: no
+// command substitution, redirection, pipe, chaining, variable or wildcard
+// in a name may act. Checked through the file module's RunCommand with the
+// name protected as the archive dispatch does, and through a whole run of
+// the built program with COMSPEC unset, where the names come from the list
+// file; and every such line, started directly, must start its program as
+// /bin/sh -c would. List files that hold what no list command of ours
+// writes end the run in order too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/files.h"
 #include "host/posix_file_system.h"
 #include "host/posix_processes.h"
 #include "base/run_end.h"
 #include "listing/steps.h"
+#include "support/scratch_dir.h"
 #include "support/private_tree.h"
 #include "support/run_report.h"
 #include "support/recording_console_link.h"
@@ -89,22 +96,13 @@ struct Case {
   std::string name;
 };
 
-// The longest the protected name can be: quoted, each ' written as 4 bytes.
-std::size_t longest_command(const Extractor& x, const std::string& name) {
-  std::size_t quotes = 0;
-  for (char c : name) quotes += c == '\'';
-  return std::string(x.prefix).size() + name.size() + 2 + 3 * quotes + std::string(" file_id.diz").size();
-}
-
 std::vector<Case> make_cases(unsigned seed, int count, bool list_file) {
   std::mt19937 rng(seed);
   int next_byte = 0;
   std::vector<Case> cases;
   while (static_cast<int>(cases.size()) < count) {
     const Extractor& x = kExtractors[rng() % 3];
-    std::string name = make_name(rng, next_byte, x, list_file);
-    if (longest_command(x, name) > base::kMaxCommandLineLength) continue;
-    cases.push_back({&x, std::move(name)});
+    cases.push_back({&x, make_name(rng, next_byte, x, list_file)});
   }
   return cases;
 }
@@ -144,19 +142,16 @@ class TreeProcesses : public host::PosixProcesses {
   std::string tools_;
 };
 
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir) : saved_(getcwd(nullptr, 0)) {
-    if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+// The NUL-ended entries of a recorded environment, in order of their bytes.
+// A whole run of the tree's copy of Rotulix over its archive directory.
+std::vector<std::string> sorted_entries(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0, nul; (nul = bytes.find('\0', start)) != std::string::npos; start = nul + 1) {
+    out.push_back(bytes.substr(start, nul - start));
   }
-  ~CurrentDirectory() {
-    if (::chdir(saved_) != 0) ADD_FAILURE() << "chdir back";
-    free(saved_);
-  }
-
- private:
-  char* saved_;
-};
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
   support::PrivateTree tree;
@@ -168,7 +163,7 @@ TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
   support::RecordingConsoleLink console;
   base::Files files(fs, processes, console);
   {
-    CurrentDirectory in(tree.arcs());
+    support::CurrentDirectory in(tree.arcs());
     for (const Case& c : cases) files.commands.run_command(c.x->prefix + files.commands.protect_word(c.name) + " file_id.diz");
   }
   const std::vector<StandInCall> got = tree.calls();
@@ -179,6 +174,50 @@ TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
     EXPECT_EQ(got[i], want[i]);
   }
   EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{}) << "something else ran";
+}
+
+// A name's line starts its extractor directly: the program, its arguments
+// from argv[0] on, its environment and its exit must be what the same line
+// gives through /bin/sh -c. A recording program stands in for the three.
+TEST(HostileNames, EveryLineStartsDirectlyAsTheShellWouldStartIt) {
+  support::ScratchDir scratch;
+  const std::string tools = scratch / "tools";
+  std::filesystem::create_directories(tools);
+  for (const char* name : {"pkunzip", "unrar", "arj"}) {
+    std::filesystem::create_symlink(ARG_RECORDER, tools + "/" + name);
+  }
+  const std::string record = scratch / "record";
+  // As RunCommand builds it: the tool directory first on the PATH.
+  const std::vector<std::string> env = {"PATH=" + tools + ":/usr/bin:/bin", "LANG=C", "RECORD=" + record,
+                                        "HOME=" + scratch.path()};
+  std::filesystem::create_directories(scratch / "arcs");
+  support::CurrentDirectory in(scratch / "arcs");
+  host::PosixProcesses processes;
+  const std::vector<Case> cases = make_cases(13, 300, /*list_file=*/false);
+  expect_every_byte_used(cases, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    const std::string line = c.x->prefix + base::protect_shell_word(c.name) + " file_id.diz";
+    const std::optional<std::vector<std::string>> words = base::plain_command_words(line);
+    ASSERT_TRUE(words.has_value()) << "every extractor line is plain";
+
+    std::filesystem::remove(record);
+    const base::CommandEnd direct = processes.run_simple_command(*words, env);
+    ASSERT_EQ(direct.start_failure, base::Failure::kNone) << "started directly";
+    const std::string direct_record = support::read_file(record);
+
+    std::filesystem::remove(record);
+    const base::CommandEnd shell = processes.run_and_wait({"/bin/sh", "-c", line}, env);
+    const std::string shell_record = support::read_file(record);
+
+    const std::size_t split = shell_record.find(std::string(2, '\0'));
+    ASSERT_NE(split, std::string::npos) << "the recorder ran through the shell";
+    EXPECT_EQ(direct_record.substr(0, split + 2), shell_record.substr(0, split + 2)) << "the same argument vector";
+    EXPECT_EQ(sorted_entries(direct_record.substr(split + 2)), sorted_entries(shell_record.substr(split + 2)))
+        << "the same environment";
+    EXPECT_EQ(direct.status, shell.status);
+    EXPECT_GE(direct.status, 0);
+  }
 }
 
 TEST(HostileNames, EveryListedNameReachesTheExtractorUnchangedInAWholeRun) {
@@ -207,6 +246,30 @@ TEST(HostileNames, EveryListedNameReachesTheExtractorUnchangedInAWholeRun) {
   EXPECT_TRUE(support::read_file(tree.arcs() + "/listabbs.txt") == listing);
   EXPECT_EQ(support::list_dir(tree.arcs()), std::vector<std::string>{"listabbs.txt"})
       << "something else ran";
+}
+
+// Names as long as Linux allows (255 bytes) are listed: a command line of
+// one is far inside what the host takes.
+TEST(HostileNames, NamesOfEveryLengthUpToTheLongestAreListed) {
+  support::PrivateTree tree;
+  const std::string n105 = std::string(101, 'B') + ".ZIP";
+  const std::string n255 = std::string(240, 'L') + ".Arj" + std::string(11, 'x');
+  const std::string n255_quoted = "it's " + std::string(235, 'q') + ".rar" + std::string(11, 'y');
+  ASSERT_EQ(n105.size(), 105u);
+  ASSERT_EQ(n255.size(), 255u);
+  ASSERT_EQ(n255_quoted.size(), 255u);
+  tree.set_list(n105 + "\r\n" + n255 + "\r\n" + n255_quoted + "\r\nLAST.ZIP\r\n");
+  tree.set_description("said\r\n");
+  const support::RunResult r = tree.run();
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Gracias por usar Rotulix"), std::string::npos) << r.out;
+  EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"),
+            n105 + " said \r\n" + n255 + " said \r\n" + n255_quoted + " said \r\nLAST.ZIP said \r\n");
+  EXPECT_EQ(tree.calls(), (std::vector<StandInCall>{{"pkunzip", {n105, "file_id.diz"}},
+                                                    {"arj", {"e", n255, "file_id.diz"}},
+                                                    {"unrar", {"x", n255_quoted, "file_id.diz"}},
+                                                    {"pkunzip", {"LAST.ZIP", "file_id.diz"}}}));
 }
 
 // List files no list command of ours would write: a line past the longest

@@ -40,6 +40,18 @@ class ListingPty : public testing::Test {
     screen_.spawn({"/bin/sh", "-c", "printf 'old output\\nmore old output\\n'; exec \"$0\"", rotulix_binary()},
                   env(), options());
   }
+  // An interpreter that starts `runs` times and then cannot be started any
+  // more (it takes its own execute bits): the next RunCommand fails with
+  // "Illegal function call", which no trap takes.
+  void interpreter_that_runs(int runs) {
+    const std::string comspec = f_.bin_dir() + "/comspec";
+    ListingFixture::write_file(comspec,
+                               "#!/bin/sh\n"
+                               "n=$(cat \"$0.runs\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$0.runs\"\n"
+                               "[ $n -lt " + std::to_string(runs) + " ] || chmod a-x \"$0\"\n"
+                               "exec /bin/sh -c \"$2\"\n",
+                               0755);
+  }
   void expect_rows(const std::vector<std::string>& rows) {
     for (int r = 1; r <= kRows; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
@@ -164,9 +176,10 @@ TEST_F(ListingPty, TrapMessagesWaitForAKeyBeforeTheClosingScreen) {
 }
 
 TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
-  const std::string n125 = std::string(101, 'B') + ".ZIP";
-  f_.set_list_file("A.ZIP\r\n" + n125 + "\r\n");
+  f_.set_list_file("A.ZIP\r\nB.ZIP\r\n");
   f_.set_description("A.ZIP", "a");
+  f_.set_description("B.ZIP", "b");
+  interpreter_that_runs(2);  // the list command and A's extractor
   start();
   ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
   screen_.type(f_.archive_dir() + "\r");
@@ -271,8 +284,8 @@ TEST_F(ListingPty, WindowTitleShowsProgressAndIsGivenBack) {
 }
 
 TEST_F(ListingPty, EndSignalAtTheKeyPromptGivesTheTerminalBack) {
-  const std::string n125 = std::string(101, 'B') + ".ZIP";
-  f_.set_list_file(n125 + "\r\n");
+  f_.set_list_file("B.ZIP\r\n");
+  interpreter_that_runs(1);  // the list command
   start();
   ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
   screen_.type(f_.archive_dir() + "\r");

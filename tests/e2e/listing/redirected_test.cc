@@ -429,25 +429,28 @@ TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
   }
 }
 
-TEST(RedirectedRun, OverlongExtractCommandEndsTheRunKeepingEarlierLines) {
+TEST(RedirectedRun, LongArchiveNamesAreListedLikeAnyOther) {
   ListingFixture f;
-  const std::string n124 = std::string(100, 'A') + ".ZIP";  // "pkunzip " + 104 + " file_id.diz": 124
-  const std::string n125 = std::string(101, 'B') + ".ZIP";
-  f.set_list_file("FIRST.ARJ\r\n" + n124 + "\r\n" + n125 + "\r\nLAST.ZIP\r\n");
+  // "pkunzip " + 104 + " file_id.diz" is 124 bytes, the old DOS limit, and
+  // the name of 105 bytes was one past it.
+  const std::string n104 = std::string(100, 'A') + ".ZIP";
+  const std::string n105 = std::string(101, 'B') + ".ZIP";
+  f.set_list_file("FIRST.ARJ\r\n" + n104 + "\r\n" + n105 + "\r\nLAST.ZIP\r\n");
   f.set_description("FIRST.ARJ", "First");
-  f.set_description(n124, "Fits");
-  f.set_description(n125, "Never");
-  f.set_description("LAST.ZIP", "Never");
+  f.set_description(n104, "Fits");
+  f.set_description(n105, "Fits too");
+  f.set_description("LAST.ZIP", "Last");
   const RunResult r = f.run(f.archive_dir() + "\r");
-  expect_exit(r, base::kExitFailure);
-  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
-                          report("Illegal function call", listing::steps::kRunExtractor));
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) + kClosing);
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"),
-               "FIRST.ARJ First \r\n" + n124 + " Fits \r\n");
+               "FIRST.ARJ First \r\n" + n104 + " Fits \r\n" + n105 + " Fits too \r\nLAST.ZIP Last \r\n");
   const std::vector<ExtractorCall> want = {{"arj", {"e", "FIRST.ARJ", "file_id.diz"}, false},
-                                           {"pkunzip", {n124, "file_id.diz"}, false}};
+                                           {"pkunzip", {n104, "file_id.diz"}, false},
+                                           {"pkunzip", {n105, "file_id.diz"}, false},
+                                           {"pkunzip", {"LAST.ZIP", "file_id.diz"}, false}};
   EXPECT_EQ(f.extractor_calls(), want);
-  EXPECT_EQ(ListingFixture::entries(f.archive_dir()), (std::vector<std::string>{"listabbs.txt", "listazip.dat"}));
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"listabbs.txt"});
 }
 
 TEST(RedirectedRun, HostileArchiveNamesReachTheExtractorAsOneArgument) {

@@ -16,6 +16,7 @@
 #include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/posix_processes.h"
+#include "support/scratch_dir.h"
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
@@ -137,10 +138,11 @@ TEST_F(RunCommandTest, WithoutComspecTheShellRunsWithTheToolsFirst) {
             "/bin/sh|" + dir.file("tools") + ":/usr/bin:/bin:" + dir.file("bin") + "\n");
 }
 
-TEST_F(RunCommandTest, LineLengthLimitIs124Bytes) {
+TEST_F(RunCommandTest, LineLengthLimitIsTheKernelsLimitOnOneArgument) {
   processes.env = base_env;
   processes.env.push_back("COMSPEC=" + dir.file("comspec.sh"));
-  const std::string at_limit(124, 'x');
+  const std::string at_limit(kMaxCommandLineLength, 'x');
+  ASSERT_EQ(at_limit.size(), 131'071u);  // 131,072 bytes with the argument's closing NUL
   files.commands.run_command(at_limit);
   EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", at_limit}));
   std::filesystem::remove(record);
@@ -148,6 +150,46 @@ TEST_F(RunCommandTest, LineLengthLimitIs124Bytes) {
   EXPECT_EQ(code_of([&] { files.commands.run_command(at_limit + "y"); }), code::kIllegalFunctionCall);
   EXPECT_FALSE(support::exists(record));
   EXPECT_TRUE(console.events.empty());  // nothing ran, the console stayed
+
+  // The shell takes a line of that length too.
+  processes.env = base_env;
+  const std::string word(kMaxCommandLineLength - 10, 'z');
+  files.commands.run_command("pkunzip \"" + word + "\"");
+  EXPECT_EQ(recorded(record), std::vector<std::string>{word});
+}
+
+// A COMSPEC without a slash is looked up on the absolute entries of PATH,
+// never in the current directory, where anyone who can upload an archive
+// could put a program of that name.
+TEST_F(RunCommandTest, ComspecWithoutASlashIsFoundOnThePathOnly) {
+  std::filesystem::create_directory(dir.file("interpreters"));
+  put_program(dir.file("interpreters/COMMAND.COM"), kRecorder);
+  put_program(dir.file("COMMAND.COM"), "#!/bin/sh\n: > " + dir.file("planted.out") + "\n");
+  put_program(dir.file("interpreters/planted"), "#!/bin/sh\n: > " + dir.file("planted.out") + "\n");
+  support::CurrentDirectory in(dir.path());
+  const struct {
+    std::string path;
+    bool found;
+  } kCases[] = {
+      {"PATH=/usr/bin:" + dir.file("interpreters"), true},
+      {"PATH=.:interpreters::/usr/bin:/bin", false},
+      {"PATH=/usr/bin:/bin", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    std::filesystem::remove(record);
+    console.events.clear();
+    processes.env = {"RECORD=" + record, "COMSPEC=COMMAND.COM", c.path};
+    if (c.found) {
+      files.commands.run_command("dir");
+      EXPECT_EQ(recorded(record), (std::vector<std::string>{"/C", "dir"}));
+    } else {
+      EXPECT_EQ(code_of([&] { files.commands.run_command("dir"); }), code::kIllegalFunctionCall);
+      EXPECT_FALSE(support::exists(record));
+    }
+    EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+  }
+  EXPECT_FALSE(support::exists(dir.file("planted.out")));
 }
 
 TEST_F(RunCommandTest, ExitStatusAndMissingCommandsAreNotLookedAt) {
@@ -197,9 +239,10 @@ TEST(RunCommand, StartFailuresByKind) {
   EXPECT_EQ(console.events.size(), 8u);  // released and reclaimed every time
 }
 
-TEST_F(RunCommandTest, CommandGetsDefaultSignalsAndRotulixIgnoresInterruptMeanwhile) {
+TEST_F(RunCommandTest, CommandGetsDefaultSignalsAnOpenMaskAndRotulixsDispositionsStay) {
   // The test process ignores SIGTERM and blocks SIGHUP; the command must
-  // still start with nothing ignored and nothing blocked.
+  // still start with nothing ignored and nothing blocked, whether the shell
+  // starts it or Rotulix does.
   struct sigaction ignore {}, saved_term {}, saved_int {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -211,21 +254,80 @@ TEST_F(RunCommandTest, CommandGetsDefaultSignalsAndRotulixIgnoresInterruptMeanwh
   ::sigaction(SIGINT, nullptr, &saved_int);
 
   processes.env = base_env;
-  // The shell reports its own signal state, then interrupts and quits
-  // Rotulix: ignored while it waits, these must not end the test process.
-  files.commands.run_command("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > " + record);
-  files.commands.run_command("kill -INT $PPID; kill -QUIT $PPID");
-  // The standard signals 1 to 31; the C library reserves the real-time ones.
-  unsigned long long blocked = ~0ull, ignored = ~0ull;
-  ASSERT_EQ(std::sscanf(read_file(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
-  EXPECT_EQ(blocked & 0x7fffffffull, 0u);
-  EXPECT_EQ(ignored & 0x7fffffffull, 0u);
+  put_program(dir.file("tools/sigstate"), "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$RECORD\"\n");
+  for (const char* line : {"exec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$RECORD\"", "sigstate"}) {
+    SCOPED_TRACE(line);
+    std::filesystem::remove(record);
+    files.commands.run_command(line);
+    // The standard signals 1 to 31; the C library reserves the real-time ones.
+    unsigned long long blocked = ~0ull, ignored = ~0ull;
+    ASSERT_EQ(std::sscanf(read_file(record).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2);
+    EXPECT_EQ(blocked & 0x7fffffffull, 0u);
+    EXPECT_EQ(ignored & 0x7fffffffull, 0u);
+  }
 
   struct sigaction after_int {};
   ::sigaction(SIGINT, nullptr, &after_int);
-  EXPECT_EQ(after_int.sa_handler, saved_int.sa_handler);  // restored after the wait
+  EXPECT_EQ(after_int.sa_handler, saved_int.sa_handler);
+  sigset_t mask_after;
+  ::sigprocmask(SIG_SETMASK, nullptr, &mask_after);
+  EXPECT_TRUE(sigismember(&mask_after, SIGHUP));
+  EXPECT_FALSE(sigismember(&mask_after, SIGINT));
   ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   ::sigaction(SIGTERM, &saved_term, nullptr);
+}
+
+// An interrupt or a quit that reaches Rotulix while a command runs, or a
+// command that one of them ends, ends the run once the command has ended;
+// Rotulix itself is not ended by it. Other ends of a command are its own.
+TEST_F(RunCommandTest, InterruptOrQuitDuringACommandEndsTheRunAfterIt) {
+  processes.env = base_env;
+  put_program(dir.file("tools/selfint"), "#!/bin/sh\nkill -INT $$\nsleep 5\n");
+  put_program(dir.file("tools/selfterm"), "#!/bin/sh\nkill -TERM $$\nsleep 5\n");
+  const struct {
+    const char* line;
+    bool interrupted;
+  } kCases[] = {
+      {"kill -INT $PPID; echo ran on > \"$RECORD\"", true},   // Rotulix interrupted, the shell ran on
+      {"kill -QUIT $PPID; echo ran on > \"$RECORD\"", true},
+      {"selfint", true},                                     // started directly, ended by SIGINT
+      {"selfterm", false},
+      {"exit 130", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(record);
+    console.events.clear();
+    bool interrupted = false;
+    try {
+      files.commands.run_command(c.line);
+    } catch (const CommandInterrupted&) {
+      interrupted = true;
+    }
+    EXPECT_EQ(interrupted, c.interrupted);
+    EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+    if (std::string(c.line).find("ran on") != std::string::npos) {
+      EXPECT_EQ(read_file(record), "ran on\n") << "the command was waited for to its end";
+    }
+  }
+}
+
+// A plain line starts its program without the shell; where that cannot be
+// done as the shell would do it, the shell gets the line, and the caller
+// sees the same as ever: the command ran.
+TEST_F(RunCommandTest, PlainLinesTheDirectStartCannotTakeGoToTheShell) {
+  put_program(dir.file("tools/noshebang"), "printf '%s\\0' shell-read \"$@\" > \"$RECORD.args\"\necho 1 > \"$RECORD\"\n");
+  write_file(dir.file("tools/notexec"), "#!/bin/sh\n");
+  std::filesystem::create_directory(dir.file("later"));
+  put_program(dir.file("later/notexec"), kRecorder);
+  processes.env = base_env;
+  processes.env.back() = "PATH=/usr/bin:/bin:" + dir.file("later");
+  files.commands.run_command("noshebang a 'b c'");  // ENOEXEC: the shell reads it as a script
+  EXPECT_EQ(read_file(record + ".args"), "shell-read\0a\0b c\0"s);
+  files.commands.run_command("notexec x");  // the first one cannot be executed; the shell goes on
+  EXPECT_EQ(recorded(record), std::vector<std::string>{"x"});
+  files.commands.run_command("no-such-command-anywhere x");  // the shell says so, and the run goes on
+  EXPECT_EQ(console.events.size(), 6u);
 }
 
 TEST_F(RunCommandTest, ProtectedWordsReachTheCommandAsOneUnchangedArgument) {

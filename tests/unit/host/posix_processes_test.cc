@@ -1,7 +1,8 @@
-// Waiting for an outside command, driven through the system-call seam: on a
-// kernel without process descriptors (pidfd_open answers ENOSYS) the
-// command is still waited for to its end and an end signal still reaches
-// it; a wait interrupted by a signal is made again.
+// Waiting for an outside command, driven through the system-call seam: the
+// wait takes the command's end from a signal it waits for, with every
+// signal it is about blocked from before the start to after the reaping, so
+// a wait interrupted by a signal is made again, a start that fails says
+// why, and an end signal from outside still reaches the command.
 #include "host/posix_processes.h"
 
 #include <errno.h>
@@ -35,30 +36,19 @@ bool no_child_left() {
   return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-TEST(PosixProcessesSeam, WithoutProcessDescriptorsTheCommandIsWaitedForToItsEnd) {
-  support::TempDir dir;
-  support::SystemCallFaults faults;
-  faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
-  faults.fail(SystemCall::kWaitpid, EINTR);
-  const base::CommandEnd end = run_shell("sleep 0.2; echo done > ended");
-  EXPECT_EQ(end.start_failure, base::Failure::kNone);
-  EXPECT_EQ(end.end_signal, 0);
-  EXPECT_EQ(support::read_file("ended"), "done\n");
-  EXPECT_TRUE(no_child_left());
-  EXPECT_EQ(faults.calls(SystemCall::kPidfdOpen), 1);
-  EXPECT_GE(faults.calls(SystemCall::kWaitpid), 2);
-}
-
 TEST(PosixProcessesSeam, InterruptedWaitsAreMadeAgain) {
   support::TempDir dir;
   support::SystemCallFaults faults;
-  faults.fail(SystemCall::kPpoll, EINTR, 2);
+  faults.fail(SystemCall::kSigwaitinfo, EINTR, 2);
   faults.fail(SystemCall::kWaitpid, EINTR);
   const base::CommandEnd end = run_shell("sleep 0.1; echo done > ended");
+  EXPECT_EQ(end.start_failure, base::Failure::kNone);
   EXPECT_EQ(end.end_signal, 0);
+  EXPECT_FALSE(end.interrupted);
   EXPECT_EQ(support::read_file("ended"), "done\n");
   EXPECT_TRUE(no_child_left());
-  EXPECT_GE(faults.calls(SystemCall::kPpoll), 3);
+  EXPECT_GE(faults.calls(SystemCall::kSigwaitinfo), 3);
+  EXPECT_GE(faults.calls(SystemCall::kWaitpid), 2);
 }
 
 TEST(PosixProcessesSeam, StartFailuresAreReportedByTheirKind) {
@@ -75,7 +65,17 @@ TEST(PosixProcessesSeam, StartFailuresAreReportedByTheirKind) {
   EXPECT_TRUE(no_child_left());
 }
 
-TEST(PosixProcessesSeam, WithoutProcessDescriptorsAnEndSignalStillReachesTheCommand) {
+// The real start says why an exec failed, as the seam's stand-in does.
+TEST(PosixProcessesSeam, AProgramThatCannotBeExecutedIsAStartFailure) {
+  support::TempDir dir;
+  support::write_file(dir.file("not-executable"), "#!/bin/sh\n", 0644);
+  PosixProcesses processes;
+  EXPECT_EQ(processes.run_and_wait({dir.file("missing")}, {}).start_failure, base::Failure::kFileNotFound);
+  EXPECT_EQ(processes.run_and_wait({dir.file("not-executable")}, {}).start_failure, base::Failure::kAccessDenied);
+  EXPECT_TRUE(no_child_left());
+}
+
+TEST(PosixProcessesSeam, AnEndSignalDuringTheWaitReachesTheCommand) {
   support::TempDir dir;
   // In a child of its own: the end signal it records stays with it.
   const pid_t child = ::fork();
@@ -83,7 +83,7 @@ TEST(PosixProcessesSeam, WithoutProcessDescriptorsAnEndSignalStillReachesTheComm
   if (child == 0) {
     install_end_signal_handlers();
     support::SystemCallFaults faults;
-    faults.fail(SystemCall::kPidfdOpen, ENOSYS, -1);
+    faults.fail(SystemCall::kSigwaitinfo, EINTR, 1);
     // The command tells Rotulix to end and waits until it is told in turn.
     const base::CommandEnd end =
         run_shell("trap 'echo TERM > told; exit 0' TERM; kill -TERM $PPID; while :; do sleep 0.05; done");
