@@ -33,17 +33,24 @@ const std::string kClosing =
     "\r\nRotulix 1.0 - Utilidad para Maximus 3.x\r\nProgramado por el equipo de Rotulix\r\n"
     "Freeware\r\n\r\nGracias por usar Rotulix\r\n";
 
+// One run over fs and processes, redirected, its standard input holding
+// `input`: how it ended, and in `out` what it wrote to standard output.
+ProgramEnd run_over(support::FaultyFileSystem& fs, support::ScriptedProcesses& processes, const std::string& input,
+                    std::string& out, std::function<void()> check = {}) {
+  support::FakeStreams streams(false, false, input);
+  base::Console console(nullptr, nullptr, streams);
+  base::Files files(fs, processes, console);
+  const ProgramEnd end = run_program(console, files, std::move(check));
+  out = streams.output();
+  return end;
+}
+
 class ListingProgram : public testing::Test {
  protected:
   ListingProgram() { std::filesystem::create_directory(dir_.file("arcs")); }
 
   ProgramEnd run(const std::string& input, std::function<void()> check = {}) {
-    support::FakeStreams streams(false, false, input);
-    base::Console console(nullptr, nullptr, streams);
-    base::Files files(fs_, processes_, console);
-    const ProgramEnd end = run_program(console, files, std::move(check));
-    out_ = streams.output();
-    return end;
+    return run_over(fs_, processes_, input, out_, std::move(check));
   }
 
   std::string arcs(const std::string& name) const { return dir_.file("arcs/" + name); }
@@ -74,13 +81,11 @@ TEST_F(ListingProgram, TrapsReportOtherCodesAsUnrecoverable) {
       support::write_file("listazip.dat", "A.ZIP\r\n");
       return base::CommandEnd{};
     };
-    support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
-    base::Console console(nullptr, nullptr, streams);
-    base::Files files(fs, processes, console);
-    const ProgramEnd end = run_program(console, files, {});
+    std::string out;
+    const ProgramEnd end = run_over(fs, processes, dir.file("arcs") + "\r", out);
     EXPECT_EQ(end.status, base::kExitFailure);
     EXPECT_EQ(end.signal, 0);
-    EXPECT_EQ(streams.output(),
+    EXPECT_EQ(out,
               support::answered_prompt(dir.file("arcs")) + "\r\nError irrecuperable, c\xA2" "digo  75 \r\n" + kClosing);
     EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
   }
@@ -138,12 +143,10 @@ TEST_F(ListingProgram, InterpreterThatCannotStartIsUntrapped) {
       if (line == "pkunzip A.ZIP file_id.diz") support::write_file("file_id.diz", "a");
       return base::CommandEnd{};
     };
-    support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
-    base::Console console(nullptr, nullptr, streams);
-    base::Files files(fs, processes, console);
-    const ProgramEnd end = run_program(console, files, {});
+    std::string out;
+    const ProgramEnd end = run_over(fs, processes, dir.file("arcs") + "\r", out);
     EXPECT_EQ(end.status, base::kExitFailure);
-    EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs")) + c.out_after_reply);
+    EXPECT_EQ(out, support::answered_prompt(dir.file("arcs")) + c.out_after_reply);
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
     } else {
@@ -208,13 +211,11 @@ TEST_F(ListingProgram, InterruptedCommandEndsTheRunWithInterruptedStatus) {
       end.interrupted = line == c.interrupted_line;
       return end;
     };
-    support::FakeStreams streams(false, false, dir.file("arcs") + "\r");
-    base::Console console(nullptr, nullptr, streams);
-    base::Files files(fs, processes, console);
-    const ProgramEnd end = run_program(console, files, {});
+    std::string out;
+    const ProgramEnd end = run_over(fs, processes, dir.file("arcs") + "\r", out);
     EXPECT_EQ(end.status, base::kExitInterrupted);
     EXPECT_EQ(end.signal, 0);
-    EXPECT_EQ(streams.output(), support::answered_prompt(dir.file("arcs"))) << "no closing screen";
+    EXPECT_EQ(out, support::answered_prompt(dir.file("arcs"))) << "no closing screen";
     EXPECT_EQ(processes.lines.back(), c.interrupted_line) << "nothing runs after it";
     if (c.listing.empty()) {
       EXPECT_FALSE(support::exists(dir.file("arcs/listabbs.txt")));
