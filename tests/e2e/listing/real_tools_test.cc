@@ -23,6 +23,15 @@ bool shell(const std::string& dir, const std::string& line) {
   return std::system(full.c_str()) == 0;
 }
 
+// A run in the fixture's archive directory with the shipped tools: no
+// COMSPEC, no stand-ins on PATH.
+RunResult run_with_shipped_tools(ListingFixture& f) {
+  RunOptions options;
+  options.use_comspec = false;
+  options.use_stand_ins = false;
+  return f.run(f.archive_dir() + "\r", options);
+}
+
 TEST(RealToolsRun, ArchivesOfEachKindGiveTheirListingLines) {
   ListingFixture f;
   const std::string work = f.root() + "/work";
@@ -35,11 +44,7 @@ TEST(RealToolsRun, ArchivesOfEachKindGiveTheirListingLines) {
   ASSERT_TRUE(shell(work, "zip -q '" + f.archive_dir() + "/NODESC.ZIP' readme.txt"));
   ASSERT_TRUE(shell(work, "arj a '" + f.archive_dir() + "/TOOLS.ARJ' FILE_ID.DIZ"));
   ListingFixture::write_file(f.archive_dir() + "/notes.txt", "not an archive");
-
-  RunOptions options;
-  options.use_comspec = false;
-  options.use_stand_ins = false;
-  const RunResult r = f.run(f.archive_dir() + "\r", options);
+  const RunResult r = run_with_shipped_tools(f);
   EXPECT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(shown(r.out), shown(kPrompt + f.archive_dir() + "\r\n" + kClosing));
@@ -60,10 +65,7 @@ TEST(RealToolsRun, AnAreaWithoutArchivesSaysSo) {
   ListingFixture f;
   ListingFixture::write_file(f.archive_dir() + "/listazip.dat", "OLD.ZIP\r\n");
   ListingFixture::write_file(f.archive_dir() + "/notes.txt", "not an archive");
-  RunOptions options;
-  options.use_comspec = false;
-  options.use_stand_ins = false;
-  const RunResult r = f.run(f.archive_dir() + "\r", options);
+  const RunResult r = run_with_shipped_tools(f);
   EXPECT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(shown(r.out), shown(kPrompt + f.archive_dir() + "\r\n\r\nNo he encontrado ficheros .zip, .arj o .rar\r\n" +
