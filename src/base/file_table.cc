@@ -15,6 +15,9 @@ constexpr std::size_t kMarkSearchLength = 128;
 
 bool valid_number(int number) { return number >= 1 && number <= 255; }
 
+// The bytes that the text-file rules single out in a line being read.
+bool rule_byte(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFileMark; }
+
 }  // namespace
 
 FileTable::~FileTable() {
@@ -124,7 +127,25 @@ std::string FileTable::read_line(int number) {
       record.at_end = true;
       break;
     }
-    const char c = record.buffer[record.next];
+    // The ordinary bytes up to the next one that a rule is about go in
+    // whole: description lines are read by the thousand.
+    const char* const from = record.buffer.data() + record.next;
+    const char* const to = record.buffer.data() + record.valid;
+    const char* run_end = from;
+    while (run_end != to && !rule_byte(*run_end)) ++run_end;
+    if (run_end != from) {
+      const auto run = static_cast<std::size_t>(run_end - from);
+      if (line.size() + run > kMaxTextLength) {
+        // Refused at the first byte past the limit, which is consumed.
+        record.next += kMaxTextLength - line.size() + 1;
+        raise_error(code::kIllegalFunctionCall);
+      }
+      line.append(from, run);
+      record.next += run;
+      after_ordinary_lf = false;
+      continue;
+    }
+    const char c = *from;
     if (c == kEndOfFileMark) {
       record.at_end = true;  // the mark stays unconsumed
       break;
