@@ -17,7 +17,12 @@ bool not_found(Failure f) { return f == Failure::kFileNotFound || f == Failure::
 }  // namespace
 
 void Directories::delete_file(std::string_view name) {
-  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/false);
+  if (const ErrorCode code = try_delete_file(name)) raise_error(code);
+}
+
+ErrorCode Directories::try_delete_file(std::string_view name) {
+  CheckedName checked;
+  if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/false, checked)) return code;
   // The lookup's own look at a name that exists as given is its status.
   std::optional<FileStatus> as_given;
   const std::string path = resolve_case(fs_, checked.path, &as_given);
@@ -25,17 +30,17 @@ void Directories::delete_file(std::string_view name) {
   if (as_given) {
     status = *as_given;
   } else if (const Failure f = fs_.status(path, status); f != Failure::kNone) {
-    raise_error(delete_code(f));
+    return delete_code(f);
   }
   // Only a plain file counts: not a directory, not a hidden (dot) file, and
   // not a link, which is never followed to decide.
   if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
-    raise_error(code::kFileNotFound);
+    return code::kFileNotFound;
   }
-  if (files_.holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
-  if (status.read_only) raise_error(code::kPathFileAccessError);
+  if (files_.holds(checked.full_name)) return code::kFileAlreadyOpen;
+  if (status.read_only) return code::kPathFileAccessError;
   const Failure removed = fs_.remove_file(path);
-  if (removed != Failure::kNone) raise_error(delete_code(removed));
+  return removed == Failure::kNone ? 0 : delete_code(removed);
 }
 
 void Directories::change_directory(std::string_view name) {

@@ -80,23 +80,20 @@ std::string_view last_part(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-CheckedName check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden) {
-  if (name.empty()) raise_error(code::kBadFileNameOrNumber);
+ErrorCode check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden, CheckedName& out) {
+  if (name.empty()) return code::kBadFileNameOrNumber;
   const std::string_view rest = without_drive(name);
   const bool absolute = !rest.empty() && is_separator(rest.front());
   std::string cwd;
-  if (!absolute && fs.current_directory(cwd) != Failure::kNone) {
-    raise_error(code::kDeviceUnavailable);
-  }
+  if (!absolute && fs.current_directory(cwd) != Failure::kNone) return code::kDeviceUnavailable;
   for (char c : rest) {
-    if (forbidden_in_name(static_cast<unsigned char>(c), wildcards_forbidden)) {
-      raise_error(code::kBadFileName);
-    }
+    if (forbidden_in_name(static_cast<unsigned char>(c), wildcards_forbidden)) return code::kBadFileName;
   }
-  if (rest.empty()) raise_error(code::kBadFileName);
-  CheckedName out{system_path(rest), full_name_of(cwd, rest, absolute)};
-  if (out.full_name.size() > kMaxFullNameLength) raise_error(code::kBadFileName);
-  return out;
+  if (rest.empty()) return code::kBadFileName;
+  out.full_name = full_name_of(cwd, rest, absolute);
+  if (out.full_name.size() > kMaxFullNameLength) return code::kBadFileName;
+  out.path = system_path(rest);
+  return 0;
 }
 
 }  // namespace base

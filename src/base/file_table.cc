@@ -42,23 +42,28 @@ bool FileTable::holds(std::string_view full_name) const {
                      [&](const auto& record) { return record && record->full_name == full_name; });
 }
 
-void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
-                          Links links) {
-  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/true);
-  if (!valid_number(number)) raise_error(code::kBadFileNameOrNumber);
-  if (table_[number]) raise_error(code::kFileAlreadyOpen);
-  if (mode == FileMode::kAppend && holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
+void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends, Links links) {
+  if (const ErrorCode code = try_open_file(name, number, mode, line_ends, links)) raise_error(code);
+}
+
+ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
+                                   Links links) {
+  CheckedName checked;
+  if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/true, checked)) return code;
+  if (!valid_number(number)) return code::kBadFileNameOrNumber;
+  if (table_[number]) return code::kFileAlreadyOpen;
+  if (mode == FileMode::kAppend && holds(checked.full_name)) return code::kFileAlreadyOpen;
   auto record = std::make_unique<OpenFileRecord>();
   record->mode = mode;
   record->line_ends = line_ends;
-  record->full_name = checked.full_name;
+  record->full_name = std::move(checked.full_name);
   const std::string path = resolve_case(fs_, checked.path);
 
   if (mode == FileMode::kRead) {
     const Failure f = fs_.open_read(path, links, record->handle);
-    if (f != Failure::kNone) raise_error(open_read_code(f));
+    if (f != Failure::kNone) return open_read_code(f);
     table_[number] = std::move(record);
-    return;
+    return 0;
   }
 
   Failure f = fs_.open_read_write(path, record->handle);
@@ -66,9 +71,9 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
     // A new file takes the name as given, not a case-folded one.
     f = fs_.create_file(path, record->handle);
     if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
-    else if (f != Failure::kNone) raise_error(create_code(f));
+    else if (f != Failure::kNone) return create_code(f);
   }
-  if (f != Failure::kNone) raise_error(open_append_code(f));
+  if (f != Failure::kNone) return open_append_code(f);
 
   // Every write lands at the end of the file, whoever else writes. The text
   // ends at the first end-of-file mark among the last 128 bytes, if any:
@@ -93,9 +98,10 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
   }
   if (f != Failure::kNone) {
     fs_.close(record->handle);
-    raise_error(transfer_code(f));
+    return transfer_code(f);
   }
   table_[number] = std::move(record);
+  return 0;
 }
 
 bool FileTable::fill(OpenFileRecord& record) {
