@@ -23,12 +23,14 @@ void Directories::delete_file(std::string_view name) {
 ErrorCode Directories::try_delete_file(std::string_view name) {
   CheckedName checked;
   if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/false, checked)) return code;
-  // The lookup's own look at a name that exists as given is its status.
-  std::optional<FileStatus> as_given;
-  const std::string path = resolve_case(fs_, checked.path, &as_given);
+  // The lookup's own look at the name as given is its status, or its
+  // failure when no other spelling is found either.
+  const CaseBlindName found = resolve_case(fs_, checked.path);
+  const std::string& path = found.path;
   FileStatus status;
-  if (as_given) {
-    status = *as_given;
+  if (path == checked.path) {
+    if (found.as_given != Failure::kNone) return delete_code(found.as_given);
+    status = found.status;
   } else if (const Failure f = fs_.status(path, status); f != Failure::kNone) {
     return delete_code(f);
   }
@@ -54,12 +56,12 @@ void Directories::change_directory(std::string_view name) {
   // Not found as given: the case-blind lookup, then, for a typed name with
   // bytes from 0x80 up on a UTF-8 host, the name read as code page 437.
   std::vector<std::string> candidates;
-  if (std::string r = resolve_case(fs_, path); r != path) candidates.push_back(std::move(r));
+  if (std::string r = resolve_case(fs_, path).path; r != path) candidates.push_back(std::move(r));
   const bool high_bytes = std::any_of(path.begin(), path.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (high_bytes && fs_.names_are_utf8()) {
     std::string utf8 = cp437_to_utf8(path);
-    std::string r = resolve_case(fs_, utf8);
+    std::string r = resolve_case(fs_, utf8).path;
     candidates.push_back(utf8);
     if (r != utf8) candidates.push_back(std::move(r));
   }

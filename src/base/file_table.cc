@@ -57,15 +57,23 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   record->mode = mode;
   record->line_ends = line_ends;
   record->full_name = std::move(checked.full_name);
-  const std::string path = resolve_case(fs_, checked.path);
 
   if (mode == FileMode::kRead) {
-    const Failure f = fs_.open_read(path, links, record->handle);
-    if (f != Failure::kNone) return open_read_code(f);
+    // The name as given is tried first: it is almost always right, and the
+    // case-blind lookup, which looks at it first anyway, is only needed when
+    // it fails. A lookup that ends at the same name has its answer already.
+    Failure f = fs_.open_read(checked.path, links, record->handle);
+    if (f != Failure::kNone) {
+      const std::string path = resolve_case(fs_, checked.path).path;
+      if (path == checked.path) return open_read_code(f);
+      f = fs_.open_read(path, links, record->handle);
+      if (f != Failure::kNone) return open_read_code(f);
+    }
     table_[number] = std::move(record);
     return 0;
   }
 
+  const std::string path = resolve_case(fs_, checked.path).path;
   Failure f = fs_.open_read_write(path, record->handle);
   if (f == Failure::kFileNotFound) {
     // A new file takes the name as given, not a case-folded one.
