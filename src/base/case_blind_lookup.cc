@@ -7,19 +7,23 @@
 
 namespace base {
 
-std::string resolve_case(FileSystem& fs, const std::string& path, std::optional<FileStatus>* as_given) {
-  FileStatus status;
-  if (fs.status(path, status) == Failure::kNone) {
-    if (as_given != nullptr) *as_given = status;
-    return path;
+CaseBlindName resolve_case(FileSystem& fs, const std::string& path) {
+  CaseBlindName out;
+  out.as_given = fs.status(path, out.status);
+  if (out.as_given == Failure::kNone) {
+    out.path = path;
+    return out;
   }
+  FileStatus status;
   const std::vector<std::string_view> parts = split_parts(path);
   std::string prefix = (!path.empty() && path.front() == '/') ? "/" : "";
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     const bool last = i + 1 == parts.size();
     std::string exact = join_path(prefix, part);
-    if (part == "." || part == ".." || fs.status(exact, status) == Failure::kNone) {
+    // The path as given has just been looked at.
+    const bool known_missing = exact == path;
+    if (part == "." || part == ".." || (!known_missing && fs.status(exact, status) == Failure::kNone)) {
       prefix = std::move(exact);
       continue;
     }
@@ -37,7 +41,8 @@ std::string resolve_case(FileSystem& fs, const std::string& path, std::optional<
     }
     prefix = best ? join_path(prefix, *best) : std::move(exact);
   }
-  return prefix;
+  out.path = std::move(prefix);
+  return out;
 }
 
 }  // namespace base

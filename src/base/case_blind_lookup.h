@@ -3,16 +3,24 @@
 // match in byte order winning, so that the answer is the same every time.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/system_ports.h"
 
 namespace base {
 
-// The path of an existing entry that the system path denotes ignoring case;
-// the path unchanged when it exists as given or when no match is found.
-// When it exists as given, *as_given (if asked for) becomes its status.
-std::string resolve_case(FileSystem& fs, const std::string& path, std::optional<FileStatus>* as_given = nullptr);
+struct CaseBlindName {
+  // The path of an existing entry that the system path denotes ignoring
+  // case; the path unchanged when it exists as given or when no match is
+  // found.
+  std::string path;
+  // What the status of the path as given answered, and the status itself
+  // when that is kNone: a caller that would look again at an unchanged path
+  // has the answer already.
+  Failure as_given = Failure::kNone;
+  FileStatus status;
+};
+
+CaseBlindName resolve_case(FileSystem& fs, const std::string& path);
 
 }  // namespace base

@@ -29,7 +29,19 @@ std::optional<std::string> Commands::interpreter(const std::string& comspec, con
   return found_interpreter_->program;
 }
 
+const Commands::Environment& Commands::environment() {
+  if (facts_ == ProgramFacts::kMayChange || !environment_) {
+    Environment taken{processes_.environment(), std::nullopt};
+    if (const std::optional<std::string_view> comspec = variable(taken.entries, "COMSPEC=")) {
+      taken.comspec.emplace(*comspec);
+    }
+    environment_ = std::move(taken);
+  }
+  return *environment_;
+}
+
 const std::vector<std::string>& Commands::shell_environment(const std::vector<std::string>& env) {
+  if (facts_ == ProgramFacts::kFixed && shell_environment_) return shell_environment_->env;
   std::optional<std::string> tool_dir = processes_.tool_directory();
   std::optional<std::string> exe_dir = processes_.executable_directory();
   if (!shell_environment_ || shell_environment_->from != env || shell_environment_->tool_dir != tool_dir ||
@@ -44,9 +56,10 @@ const std::vector<std::string>& Commands::shell_environment(const std::vector<st
   return shell_environment_->env;
 }
 
-CommandEnd Commands::start(std::string_view line, const std::vector<std::string>& env) {
-  if (const std::optional<std::string_view> comspec = variable(env, "COMSPEC=")) {
-    const std::optional<std::string> program = interpreter(std::string(*comspec), env);
+CommandEnd Commands::start(std::string_view line, const Environment& environment) {
+  const std::vector<std::string>& env = environment.entries;
+  if (environment.comspec) {
+    const std::optional<std::string> program = interpreter(*environment.comspec, env);
     if (!program) return CommandEnd{Failure::kFileNotFound};
     std::vector<std::string> argv{*program};
     if (!line.empty()) {
@@ -76,7 +89,7 @@ void Commands::run_command(std::string_view line) {
   // A NUL would cut the line short on its way to the interpreter.
   if (line.find('\0') != std::string_view::npos) raise_error(code::kIllegalFunctionCall);
 
-  const std::vector<std::string> env = processes_.environment();
+  const Environment& env = environment();
   console_.release_console();
   CommandEnd end;
   try {

@@ -21,9 +21,15 @@ namespace base {
 // argument of at most 131,072 bytes with its closing NUL.
 inline constexpr std::size_t kMaxCommandLineLength = 131'071;
 
+// Whether what Processes says of the program itself (its environment, its
+// tool and executable directories) may change while it runs, or is taken
+// once, at the first command.
+enum class ProgramFacts { kMayChange, kFixed };
+
 class Commands {
  public:
-  Commands(Processes& processes, ConsoleLink& console) : processes_(processes), console_(console) {}
+  Commands(Processes& processes, ConsoleLink& console, ProgramFacts facts = ProgramFacts::kMayChange)
+      : processes_(processes), console_(console), facts_(facts) {}
 
   // RunCommand. Returns once the command has ended, however it ended.
   void run_command(std::string_view line);
@@ -37,13 +43,23 @@ class Commands {
   // on the absolute entries of PATH (never in the current directory);
   // nullopt when it is not found. Looked up once for a run's COMSPEC.
   std::optional<std::string> interpreter(const std::string& comspec, const std::vector<std::string>& env);
-  CommandEnd start(std::string_view line, const std::vector<std::string>& env);
+  // The program's environment, and the COMSPEC it sets (the first entry's).
+  struct Environment {
+    std::vector<std::string> entries;
+    std::optional<std::string> comspec;
+  };
+  CommandEnd start(std::string_view line, const Environment& environment);
   // The environment with the PATH the shell gets, kept for as long as the
   // program's own environment and the directories stay the same.
   const std::vector<std::string>& shell_environment(const std::vector<std::string>& env);
+  // The environment for this command: asked for again unless the facts are
+  // fixed and it was taken already.
+  const Environment& environment();
 
   Processes& processes_;
   ConsoleLink& console_;
+  const ProgramFacts facts_;
+  std::optional<Environment> environment_;
   struct FoundInterpreter {
     std::string comspec, path_env;
     std::optional<std::string> program;

@@ -17,25 +17,32 @@ bool not_found(Failure f) { return f == Failure::kFileNotFound || f == Failure::
 }  // namespace
 
 void Directories::delete_file(std::string_view name) {
-  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/false);
-  // The lookup's own look at a name that exists as given is its status.
-  std::optional<FileStatus> as_given;
-  const std::string path = resolve_case(fs_, checked.path, &as_given);
+  if (const ErrorCode code = try_delete_file(name)) raise_error(code);
+}
+
+ErrorCode Directories::try_delete_file(std::string_view name) {
+  CheckedName checked;
+  if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/false, checked)) return code;
+  // The lookup's own look at the name as given is its status, or its
+  // failure when no other spelling is found either.
+  const CaseBlindName found = resolve_case(fs_, checked.path);
+  const std::string& path = found.path;
   FileStatus status;
-  if (as_given) {
-    status = *as_given;
+  if (path == checked.path) {
+    if (found.as_given != Failure::kNone) return delete_code(found.as_given);
+    status = found.status;
   } else if (const Failure f = fs_.status(path, status); f != Failure::kNone) {
-    raise_error(delete_code(f));
+    return delete_code(f);
   }
   // Only a plain file counts: not a directory, not a hidden (dot) file, and
   // not a link, which is never followed to decide.
   if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
-    raise_error(code::kFileNotFound);
+    return code::kFileNotFound;
   }
-  if (files_.holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
-  if (status.read_only) raise_error(code::kPathFileAccessError);
+  if (files_.holds(checked.full_name)) return code::kFileAlreadyOpen;
+  if (status.read_only) return code::kPathFileAccessError;
   const Failure removed = fs_.remove_file(path);
-  if (removed != Failure::kNone) raise_error(delete_code(removed));
+  return removed == Failure::kNone ? 0 : delete_code(removed);
 }
 
 void Directories::change_directory(std::string_view name) {
@@ -49,12 +56,12 @@ void Directories::change_directory(std::string_view name) {
   // Not found as given: the case-blind lookup, then, for a typed name with
   // bytes from 0x80 up on a UTF-8 host, the name read as code page 437.
   std::vector<std::string> candidates;
-  if (std::string r = resolve_case(fs_, path); r != path) candidates.push_back(std::move(r));
+  if (std::string r = resolve_case(fs_, path).path; r != path) candidates.push_back(std::move(r));
   const bool high_bytes = std::any_of(path.begin(), path.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (high_bytes && fs_.names_are_utf8()) {
     std::string utf8 = cp437_to_utf8(path);
-    std::string r = resolve_case(fs_, utf8);
+    std::string r = resolve_case(fs_, utf8).path;
     candidates.push_back(utf8);
     if (r != utf8) candidates.push_back(std::move(r));
   }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "base/errors.h"
 #include "base/file_table.h"
 #include "base/system_ports.h"
 
@@ -16,6 +17,9 @@ class Directories {
   Directories(FileSystem& file_system, const FileTable& files) : fs_(file_system), files_(files) {}
 
   void delete_file(std::string_view name);       // DeleteFile
+  // DeleteFile giving back the code it would raise, 0 once the file is
+  // gone: for a caller to which a failure is an ordinary answer.
+  ErrorCode try_delete_file(std::string_view name);
   void change_directory(std::string_view name);  // ChangeDirectory
 
  private:

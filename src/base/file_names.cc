@@ -10,25 +10,37 @@ namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// The current directory, then the name's parts with "." dropped and ".."
-// taking away the part before it, letters upper-cased.
-std::string full_name_of(std::string_view cwd, std::string_view rest, bool absolute) {
-  std::vector<std::string_view> parts;
-  if (!absolute) parts = split_parts(cwd);
-  for (std::string_view part : split_parts(rest)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
+// take(part) for each non-empty part between separators, in order.
+template <typename Take>
+void for_each_part(std::string_view path, Take&& take) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(path[i])) {
+      if (i > start) take(path.substr(start, i - start));
+      start = i + 1;
     }
-    parts.push_back(part);
   }
-  std::string full = "/";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) full += '/';
-    full += parts[i];
-  }
-  return ascii_upper(full);
+}
+
+// The current directory, then the name's parts with "." dropped and ".."
+// taking away the part before it, letters upper-cased. Built in one string,
+// as it is made for every file opened or deleted.
+std::string full_name_of(std::string_view cwd, std::string_view rest, bool absolute) {
+  std::string full;
+  full.reserve((absolute ? 0 : cwd.size()) + rest.size() + 2);
+  const auto append = [&](std::string_view part) { full.append(1, '/').append(part); };
+  if (!absolute) for_each_part(cwd, append);
+  for_each_part(rest, [&](std::string_view part) {
+    if (part == ".") return;
+    if (part == "..") {
+      if (!full.empty()) full.resize(full.rfind('/'));
+      return;
+    }
+    append(part);
+  });
+  if (full.empty()) full = "/";
+  for (char& c : full) c = ascii_upper(c);
+  return full;
 }
 
 bool forbidden_in_name(unsigned char c, bool wildcards_forbidden) {
@@ -59,13 +71,7 @@ std::string system_path(std::string_view name) {
 
 std::vector<std::string_view> split_parts(std::string_view path) {
   std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  for_each_part(path, [&](std::string_view part) { parts.push_back(part); });
   return parts;
 }
 
@@ -80,23 +86,20 @@ std::string_view last_part(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-CheckedName check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden) {
-  if (name.empty()) raise_error(code::kBadFileNameOrNumber);
+ErrorCode check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden, CheckedName& out) {
+  if (name.empty()) return code::kBadFileNameOrNumber;
   const std::string_view rest = without_drive(name);
   const bool absolute = !rest.empty() && is_separator(rest.front());
   std::string cwd;
-  if (!absolute && fs.current_directory(cwd) != Failure::kNone) {
-    raise_error(code::kDeviceUnavailable);
-  }
+  if (!absolute && fs.current_directory(cwd) != Failure::kNone) return code::kDeviceUnavailable;
   for (char c : rest) {
-    if (forbidden_in_name(static_cast<unsigned char>(c), wildcards_forbidden)) {
-      raise_error(code::kBadFileName);
-    }
+    if (forbidden_in_name(static_cast<unsigned char>(c), wildcards_forbidden)) return code::kBadFileName;
   }
-  if (rest.empty()) raise_error(code::kBadFileName);
-  CheckedName out{system_path(rest), full_name_of(cwd, rest, absolute)};
-  if (out.full_name.size() > kMaxFullNameLength) raise_error(code::kBadFileName);
-  return out;
+  if (rest.empty()) return code::kBadFileName;
+  out.full_name = full_name_of(cwd, rest, absolute);
+  if (out.full_name.size() > kMaxFullNameLength) return code::kBadFileName;
+  out.path = system_path(rest);
+  return 0;
 }
 
 }  // namespace base

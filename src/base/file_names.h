@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/system_ports.h"
 
 namespace base {
@@ -37,10 +38,11 @@ struct CheckedName {
 };
 
 // The name checks that OpenFile and DeleteFile make first, in this order:
-// an empty name raises 52; a relative name when the current directory
-// cannot be had raises 68; a control character, a wildcard (when
-// wildcards_forbidden), '"' or one of +,:;<=>[]| raises 64, and so does a
-// full name past kMaxFullNameLength bytes.
-CheckedName check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden);
+// an empty name fails with 52; a relative name when the current directory
+// cannot be had with 68; a control character, a wildcard (when
+// wildcards_forbidden), '"' or one of +,:;<=>[]| with 64, and so does a
+// full name past kMaxFullNameLength bytes. Gives the code, or 0 with the
+// checked name in out.
+ErrorCode check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden, CheckedName& out);
 
 }  // namespace base

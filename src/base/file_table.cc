@@ -15,6 +15,9 @@ constexpr std::size_t kMarkSearchLength = 128;
 
 bool valid_number(int number) { return number >= 1 && number <= 255; }
 
+// The bytes that the text-file rules single out in a line being read.
+bool rule_byte(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFileMark; }
+
 }  // namespace
 
 FileTable::~FileTable() {
@@ -39,33 +42,46 @@ bool FileTable::holds(std::string_view full_name) const {
                      [&](const auto& record) { return record && record->full_name == full_name; });
 }
 
-void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
-                          Links links) {
-  const CheckedName checked = check_name(fs_, name, /*wildcards_forbidden=*/true);
-  if (!valid_number(number)) raise_error(code::kBadFileNameOrNumber);
-  if (table_[number]) raise_error(code::kFileAlreadyOpen);
-  if (mode == FileMode::kAppend && holds(checked.full_name)) raise_error(code::kFileAlreadyOpen);
+void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends, Links links) {
+  if (const ErrorCode code = try_open_file(name, number, mode, line_ends, links)) raise_error(code);
+}
+
+ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
+                                   Links links) {
+  CheckedName checked;
+  if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/true, checked)) return code;
+  if (!valid_number(number)) return code::kBadFileNameOrNumber;
+  if (table_[number]) return code::kFileAlreadyOpen;
+  if (mode == FileMode::kAppend && holds(checked.full_name)) return code::kFileAlreadyOpen;
   auto record = std::make_unique<OpenFileRecord>();
   record->mode = mode;
   record->line_ends = line_ends;
-  record->full_name = checked.full_name;
-  const std::string path = resolve_case(fs_, checked.path);
+  record->full_name = std::move(checked.full_name);
 
   if (mode == FileMode::kRead) {
-    const Failure f = fs_.open_read(path, links, record->handle);
-    if (f != Failure::kNone) raise_error(open_read_code(f));
+    // The name as given is tried first: it is almost always right, and the
+    // case-blind lookup, which looks at it first anyway, is only needed when
+    // it fails. A lookup that ends at the same name has its answer already.
+    Failure f = fs_.open_read(checked.path, links, record->handle);
+    if (f != Failure::kNone) {
+      const std::string path = resolve_case(fs_, checked.path).path;
+      if (path == checked.path) return open_read_code(f);
+      f = fs_.open_read(path, links, record->handle);
+      if (f != Failure::kNone) return open_read_code(f);
+    }
     table_[number] = std::move(record);
-    return;
+    return 0;
   }
 
+  const std::string path = resolve_case(fs_, checked.path).path;
   Failure f = fs_.open_read_write(path, record->handle);
   if (f == Failure::kFileNotFound) {
     // A new file takes the name as given, not a case-folded one.
     f = fs_.create_file(path, record->handle);
     if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
-    else if (f != Failure::kNone) raise_error(create_code(f));
+    else if (f != Failure::kNone) return create_code(f);
   }
-  if (f != Failure::kNone) raise_error(open_append_code(f));
+  if (f != Failure::kNone) return open_append_code(f);
 
   // Every write lands at the end of the file, whoever else writes. The text
   // ends at the first end-of-file mark among the last 128 bytes, if any:
@@ -90,9 +106,10 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
   }
   if (f != Failure::kNone) {
     fs_.close(record->handle);
-    raise_error(transfer_code(f));
+    return transfer_code(f);
   }
   table_[number] = std::move(record);
+  return 0;
 }
 
 bool FileTable::fill(OpenFileRecord& record) {
@@ -124,7 +141,25 @@ std::string FileTable::read_line(int number) {
       record.at_end = true;
       break;
     }
-    const char c = record.buffer[record.next];
+    // The ordinary bytes up to the next one that a rule is about go in
+    // whole: description lines are read by the thousand.
+    const char* const from = record.buffer.data() + record.next;
+    const char* const to = record.buffer.data() + record.valid;
+    const char* run_end = from;
+    while (run_end != to && !rule_byte(*run_end)) ++run_end;
+    if (run_end != from) {
+      const auto run = static_cast<std::size_t>(run_end - from);
+      if (line.size() + run > kMaxTextLength) {
+        // Refused at the first byte past the limit, which is consumed.
+        record.next += kMaxTextLength - line.size() + 1;
+        raise_error(code::kIllegalFunctionCall);
+      }
+      line.append(from, run);
+      record.next += run;
+      after_ordinary_lf = false;
+      continue;
+    }
+    const char c = *from;
     if (c == kEndOfFileMark) {
       record.at_end = true;  // the mark stays unconsumed
       break;

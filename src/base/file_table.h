@@ -55,6 +55,10 @@ class FileTable {
   // followed to the file (reading; appending follows the running user's own).
   void open_file(std::string_view name, int number, FileMode mode,  // OpenFile
                  LineEnds line_ends = LineEnds::kCr, Links links = Links::kOwn);
+  // OpenFile giving back the code it would raise, 0 once the file is open:
+  // for a caller to which a failure is an ordinary answer.
+  ErrorCode try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends = LineEnds::kCr,
+                          Links links = Links::kOwn);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   void write_line(int number, std::string_view text);                 // WriteLine

@@ -18,8 +18,9 @@
 namespace base {
 
 struct Files {
-  Files(FileSystem& file_system, Processes& processes, ConsoleLink& console)
-      : table(file_system), directories(file_system, table), commands(processes, console) {}
+  Files(FileSystem& file_system, Processes& processes, ConsoleLink& console,
+        ProgramFacts facts = ProgramFacts::kMayChange)
+      : table(file_system), directories(file_system, table), commands(processes, console, facts) {}
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 

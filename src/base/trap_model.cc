@@ -51,22 +51,39 @@ Resume TrapModel::enter_trap(ErrorCode code, Location where) {
   }
 }
 
+bool TrapModel::retry_after(ErrorCode code, Location where) {
+  switch (enter_trap(code, where).kind()) {
+    case Resume::Kind::kNext: return false;
+    case Resume::Kind::kRetry: return true;
+    case Resume::Kind::kFinish: throw GoToFinish{};
+  }
+  return false;
+}
+
 void TrapModel::step(Location where, const std::function<void()>& body) {
-  for (;;) {
+  ErrorCode raised = 0;
+  do {
     last_step_ = where;
-    ErrorCode raised = 0;
     try {
       body();
       return;
     } catch (const RaisedError& e) {
       raised = e.code();
     }
-    switch (enter_trap(raised, where).kind()) {
-      case Resume::Kind::kNext: return;
-      case Resume::Kind::kRetry: continue;
-      case Resume::Kind::kFinish: throw GoToFinish{};
+  } while (retry_after(raised, where));
+}
+
+void TrapModel::step_with_code(Location where, const std::function<ErrorCode()>& body) {
+  ErrorCode raised = 0;
+  do {
+    last_step_ = where;
+    try {
+      raised = body();
+    } catch (const RaisedError& e) {
+      raised = e.code();
     }
-  }
+    if (raised == 0) return;
+  } while (retry_after(raised, where));
 }
 
 }  // namespace base

@@ -54,6 +54,10 @@ class TrapModel {
   // it becomes an UntrappedFailure. ResumeNext returns, ResumeRetry runs body
   // again, ResumeAt Finish throws GoToFinish.
   void step(Location where, const std::function<void()>& body);
+  // The same for a body that gives back the code it would raise, 0 when it
+  // succeeded: for failures common enough that raising them would cost more
+  // than the step itself. The code is handled exactly as a raised one.
+  void step_with_code(Location where, const std::function<ErrorCode()>& body);
 
   // The location of the step entered last (the trap's own steps included).
   Location last_step() const { return last_step_; }
@@ -65,6 +69,9 @@ class TrapModel {
   // The raise procedure for a code raised at `where`: enters the trap and
   // gives the resume it chose, or throws UntrappedFailure.
   Resume enter_trap(ErrorCode code, Location where);
+  // The resume of the trap entered for a code raised at `where`: true to run
+  // the step again, false to go on after it; Finish throws GoToFinish.
+  bool retry_after(ErrorCode code, Location where);
   Resume make_resume(Resume::Kind kind);
 
   std::optional<Trap> slot_;

@@ -13,7 +13,10 @@ namespace host {
 
 class HostFiles {
  public:
-  explicit HostFiles(base::ConsoleLink& console) : files_(file_system_, processes_, console) {}
+  // Rotulix never changes its own environment, and its executable does not
+  // move while it runs: what the processes say of them is taken once.
+  explicit HostFiles(base::ConsoleLink& console)
+      : files_(file_system_, processes_, console, base::ProgramFacts::kFixed) {}
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
 

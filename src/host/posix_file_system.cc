@@ -238,10 +238,13 @@ Failure PosixFileSystem::change_directory(const std::string& path) {
 }
 
 Failure PosixFileSystem::status(const std::string& path, base::FileStatus& out) {
+  // The name itself first: only a link needs a second look, at where it
+  // leads. A name that cannot be looked at fails the same way followed.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return open_failure(path);
-  struct stat name {};
-  out.link = ::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode);
+  if (::lstat(path.c_str(), &st) != 0) return open_failure(path);
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(path.c_str(), &st) != 0) return open_failure(path);
+  out.link = link;
   out.kind = S_ISREG(st.st_mode)   ? base::FileKind::kRegular
              : S_ISDIR(st.st_mode) ? base::FileKind::kDirectory
                                    : base::FileKind::kOther;

@@ -28,7 +28,9 @@ class DescriptionCollector {
   base::Text description() const;
 
  private:
-  void append(std::string_view piece);
+  // Adds what the rules make of a run of the line's characters; false once
+  // the text is full.
+  bool append(std::string_view piece);
   base::Text collected_;
   bool full_ = false;
 };

@@ -9,13 +9,15 @@ namespace listing {
 void read_description(Services& s, std::string_view archive_name) {
   // The opening, under DizTrap: a missing file sets the flag; any other
   // failure leaves it clear, and the end-of-file test below then fails. A
-  // link where the file should be is no file: it may lead anywhere.
+  // link where the file should be is no file: it may lead anywhere. Many
+  // archives have no description, so its failure comes back as a code
+  // rather than being raised; here and at the deletion below.
   s.traps.arm_trap(diz_trap(s));
-  s.traps.step(steps::kOpenDescription, [&] {
+  s.traps.step_with_code(steps::kOpenDescription, [&] {
     // Descriptions written on Unix end their lines in LF alone: those LFs
     // end lines too, so none reaches the listing line.
-    s.files.table.open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
-                            base::LineEnds::kCrOrLf, base::Links::kNone);
+    return s.files.table.try_open_file(kDescriptionFileName, kDescriptionFile, base::FileMode::kRead,
+                                       base::LineEnds::kCrOrLf, base::Links::kNone);
   });
   s.traps.disarm_trap();
 
@@ -49,7 +51,8 @@ void read_description(Services& s, std::string_view archive_name) {
 
   // The deletion, under IgnoreTrap: every failure passed over.
   s.traps.arm_trap(ignore_trap(s));
-  s.traps.step(steps::kDeleteDescription, [&] { s.files.directories.delete_file(kDescriptionFileName); });
+  s.traps.step_with_code(steps::kDeleteDescription,
+                         [&] { return s.files.directories.try_delete_file(kDescriptionFileName); });
   s.traps.disarm_trap();
   s.state.description_pending = false;
 

@@ -348,6 +348,46 @@ TEST_F(RunCommandTest, ProtectedWordsReachTheCommandAsOneUnchangedArgument) {
   EXPECT_FALSE(support::exists(dir.file("pwned")));
 }
 
+// Files built with fixed program facts, as the program entry builds them,
+// take the environment at the first command and keep it with the shell's
+// PATH made of it; built without, they ask again for every command.
+TEST_F(RunCommandTest, FixedProgramFactsAreTakenAtTheFirstCommandOnly) {
+  class CountingProcesses : public TestProcesses {
+   public:
+    std::vector<std::string> environment() override {
+      ++asked;
+      return TestProcesses::environment();
+    }
+    int asked = 0;
+  };
+  const std::string second_record = dir.file("second.out");
+  for (const ProgramFacts facts : {ProgramFacts::kMayChange, ProgramFacts::kFixed}) {
+    SCOPED_TRACE(facts == ProgramFacts::kFixed ? "fixed" : "may change");
+    std::filesystem::remove(record);
+    std::filesystem::remove(second_record);
+    CountingProcesses counting;
+    counting.tools = processes.tools;
+    counting.exe = processes.exe;
+    counting.env = base_env;
+    Files own{fs, counting, console, facts};
+    own.commands.run_command("pkunzip FIRST.ZIP");
+    counting.env[1] = "RECORD=" + second_record;
+    own.commands.run_command("pkunzip SECOND.ZIP");
+    own.commands.run_command("echo \"$PATH\" > " + second_record + ".path");
+    if (facts == ProgramFacts::kFixed) {
+      EXPECT_EQ(counting.asked, 1);
+      EXPECT_EQ(recorded(record), std::vector<std::string>{"SECOND.ZIP"});
+      EXPECT_FALSE(support::exists(second_record));
+    } else {
+      EXPECT_EQ(counting.asked, 3);
+      EXPECT_EQ(recorded(record), std::vector<std::string>{"FIRST.ZIP"});
+      EXPECT_EQ(recorded(second_record), std::vector<std::string>{"SECOND.ZIP"});
+    }
+    EXPECT_EQ(read_file(second_record + ".path"),
+              dir.file("tools") + ":/usr/bin:/bin:" + dir.file("bin") + "\n");
+  }
+}
+
 // Last in this file: it leaves the recorded end signal set for the process.
 TEST_F(RunCommandTest, EndSignalDuringTheWaitEndsTheCommandAndTheRun) {
   host::install_end_signal_handlers();

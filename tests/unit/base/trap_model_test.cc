@@ -78,6 +78,63 @@ TEST(TrapModel, ResumeAtFinishLeavesThroughGoToFinish) {
   EXPECT_FALSE(model.trap_running());
 }
 
+// A step whose body gives its failure back as a code ends as the same step
+// raising that code would: the same resume, the same code and location
+// inside the trap, the same untrapped end.
+TEST(TrapModel, ACodeGivenBackIsHandledAsTheSameCodeRaised) {
+  enum class Armed { kNext, kRetry, kFinish, kNone };
+  struct Outcome {
+    int attempts = 0;
+    std::vector<ErrorCode> seen;
+    std::vector<Location> failed_at;
+    bool finished = false;
+    std::optional<UntrappedFailure> untrapped;
+  };
+  const auto run = [](Armed armed, ErrorCode code, bool given_back) {
+    TrapModel model;
+    Outcome out;
+    if (armed != Armed::kNone) {
+      model.arm_trap({"t", [&, armed] {
+                        out.seen.push_back(model.current_error());
+                        out.failed_at.push_back(model.last_step());
+                        if (armed == Armed::kRetry && out.attempts < 3) return model.resume_retry();
+                        return armed == Armed::kFinish ? model.resume_at_finish() : model.resume_next();
+                      }});
+    }
+    try {
+      if (given_back) {
+        model.step_with_code(kGuarded, [&]() -> ErrorCode { return ++out.attempts < 3 ? code : 0; });
+      } else {
+        model.step(kGuarded, [&] {
+          if (++out.attempts < 3) raise_error(code);
+        });
+      }
+    } catch (const GoToFinish&) {
+      out.finished = true;
+    } catch (const UntrappedFailure& u) {
+      out.untrapped = u;
+    }
+    EXPECT_FALSE(model.trap_running());
+    return out;
+  };
+  for (const Armed armed : {Armed::kNext, Armed::kRetry, Armed::kFinish, Armed::kNone}) {
+    for (const ErrorCode code : {ErrorCode{53}, ErrorCode{76}, ErrorCode{256}}) {
+      SCOPED_TRACE(testing::Message() << "trap " << static_cast<int>(armed) << ", code " << code);
+      const Outcome raised = run(armed, code, false);
+      const Outcome given = run(armed, code, true);
+      EXPECT_EQ(given.attempts, raised.attempts);
+      EXPECT_EQ(given.seen, raised.seen);
+      EXPECT_EQ(given.failed_at, raised.failed_at);
+      EXPECT_EQ(given.finished, raised.finished);
+      ASSERT_EQ(given.untrapped.has_value(), raised.untrapped.has_value());
+      if (raised.untrapped) {
+        EXPECT_EQ(given.untrapped->code, raised.untrapped->code);
+        EXPECT_EQ(given.untrapped->where, raised.untrapped->where);
+      }
+    }
+  }
+}
+
 TEST(TrapModel, NoTrapArmedEndsUntrappedAtTheFailedStep) {
   TrapModel model;
   expect_untrapped([&] { model.step(kGuarded, [] { raise_error(61); }); }, 61, kGuarded);
