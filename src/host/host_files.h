@@ -14,9 +14,13 @@ namespace host {
 class HostFiles {
  public:
   // Rotulix never changes its own environment, and its executable does not
-  // move while it runs: what the processes say of them is taken once.
+  // move while it runs: what the processes say of them is taken once. Its
+  // current directory changes only through its own ChDir, so its name is
+  // asked of the kernel once for each directory, not at every file.
   explicit HostFiles(base::ConsoleLink& console)
-      : files_(file_system_, processes_, console, base::ProgramFacts::kFixed) {}
+      : file_system_(DirectoryChanges::kOnlyHere), files_(file_system_, processes_, console, base::ProgramFacts::kFixed) {
+    processes_.take_directory_from(file_system_);
+  }
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
 

@@ -210,10 +210,15 @@ Failure open_regular(const std::string& path, int flags, mode_t mode, base::Link
 }  // namespace
 
 Failure PosixFileSystem::current_directory(std::string& out) {
+  if (known_directory_) {
+    out = *known_directory_;
+    return Failure::kNone;
+  }
   if (directory_name_.empty()) directory_name_.resize(4096);
   for (;;) {
     if (::getcwd(directory_name_.data(), directory_name_.size()) != nullptr) {
       out.assign(directory_name_.data());
+      if (changes_ == DirectoryChanges::kOnlyHere) known_directory_ = out;
       return Failure::kNone;
     }
     if (errno != ERANGE) return last_failure();
@@ -232,6 +237,7 @@ Failure PosixFileSystem::change_directory(const std::string& path) {
   }
   if (system_calls().chdir(path.c_str()) == 0) {
     current_.forget();
+    known_directory_.reset();
     return Failure::kNone;
   }
   return last_failure();

@@ -4,13 +4,26 @@
 // link in a file's own place only as base::Links allows.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "base/system_ports.h"
 #include "host/directory_index.h"
 
 namespace host {
 
+// Who may change the current directory while the file system is in use.
+// The program entry knows that only its own change_directory does, so the
+// name is asked of the kernel once and again only after a change; tests
+// that change it themselves leave the default, and the kernel is asked
+// every time.
+enum class DirectoryChanges { kByAnyone, kOnlyHere };
+
 class PosixFileSystem : public base::FileSystem {
  public:
+  explicit PosixFileSystem(DirectoryChanges changes = DirectoryChanges::kByAnyone) : changes_(changes) {}
+
   base::Failure current_directory(std::string& out) override;
   base::Failure change_directory(const std::string& path) override;
   base::Failure status(const std::string& path, base::FileStatus& out) override;
@@ -29,10 +42,13 @@ class PosixFileSystem : public base::FileSystem {
   bool names_are_utf8() override;
 
  private:
+  const DirectoryChanges changes_;
   DirectoryIndex current_;  // the current directory's names, kept up to date
   // The buffer the current directory's name is read into, kept: the name
-  // is asked for twice an archive.
+  // is asked for at every file name an archive checks.
   std::vector<char> directory_name_;
+  // With kOnlyHere, the name last read, until change_directory succeeds.
+  std::optional<std::string> known_directory_;
 };
 
 }  // namespace host

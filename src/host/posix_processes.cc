@@ -237,13 +237,20 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
   return spawn_and_wait(argv[0], argv, env);
 }
 
-const std::optional<std::vector<std::string>>& PosixProcesses::handed_on(const std::vector<std::string>& env) {
+bool PosixProcesses::current_directory(std::string& out) {
+  if (directory_source_ != nullptr) return directory_source_->current_directory(out) == base::Failure::kNone;
   if (directory_name_.empty()) directory_name_.resize(4096);
-  const char* in = ::getcwd(directory_name_.data(), directory_name_.size());
-  if (!handed_on_known_ || in == nullptr || handed_on_in_ != in || handed_on_from_ != env) {
+  if (::getcwd(directory_name_.data(), directory_name_.size()) == nullptr) return false;
+  out.assign(directory_name_.data());
+  return true;
+}
+
+const std::optional<std::vector<std::string>>& PosixProcesses::handed_on(const std::vector<std::string>& env) {
+  const bool in_known = current_directory(directory_now_);
+  if (!handed_on_known_ || !in_known || handed_on_in_ != directory_now_ || handed_on_from_ != env) {
     handed_on_ = shell_environment(env);
-    handed_on_known_ = in != nullptr;
-    handed_on_in_ = in != nullptr ? in : "";
+    handed_on_known_ = in_known;
+    handed_on_in_ = in_known ? directory_now_ : "";
     handed_on_from_ = env;
   }
   return handed_on_;

@@ -17,6 +17,10 @@ class PosixProcesses : public base::Processes {
                                       const std::vector<std::string>& env) override;
   std::optional<std::string> find_program(const std::string& name, const std::string& search_path) override;
 
+  // The current directory's name is taken from `fs` instead of the kernel:
+  // the program entry's file system knows it without asking.
+  void take_directory_from(base::FileSystem& fs) { directory_source_ = &fs; }
+
  private:
   // Found at the first command and kept: the executable does not move
   // during a run, and every command needs both.
@@ -34,6 +38,9 @@ class PosixProcesses : public base::Processes {
   std::string handed_on_in_;
   std::optional<std::vector<std::string>> handed_on_;
   std::vector<char> directory_name_;
+  std::string directory_now_;
+  base::FileSystem* directory_source_ = nullptr;
+  bool current_directory(std::string& out);
 };
 
 // <dir of the executable>/libexec/rotulix when it exists (the build tree),

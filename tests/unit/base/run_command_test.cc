@@ -20,7 +20,6 @@
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
-#include "support/scratch_dir.h"
 #include "support/test_files.h"
 
 namespace base {

@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/end_signals.h"
+#include "host/posix_file_system.h"
 #include "support/system_call_faults.h"
 #include "support/scratch_dir.h"
 #include "support/test_files.h"
@@ -93,6 +95,33 @@ TEST(PosixProcessesSeam, AnEndSignalDuringTheWaitReachesTheCommand) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(support::read_file("told"), "TERM\n");
+}
+
+// After a change of directory, file names and the commands started directly
+// are in the new one, whether the directory's name is asked of the kernel
+// every time or kept by the file system that made the change.
+TEST(PosixProcesses, ACommandAfterAChangeOfDirectoryRunsInTheNewOne) {
+  support::TempDir dir;
+  ASSERT_EQ(::mkdir("one", 0755), 0);
+  ASSERT_EQ(::mkdir("two", 0755), 0);
+  const std::string one = dir.file("one"), two = dir.file("two");
+  for (const DirectoryChanges changes : {DirectoryChanges::kByAnyone, DirectoryChanges::kOnlyHere}) {
+    SCOPED_TRACE(changes == DirectoryChanges::kOnlyHere ? "kept" : "asked");
+    support::CurrentDirectory back(dir.path());
+    PosixFileSystem fs(changes);
+    PosixProcesses processes;
+    if (changes == DirectoryChanges::kOnlyHere) processes.take_directory_from(fs);
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "PWD=" + dir.path()};
+    const std::vector<std::string> line = {"/bin/sh", "-c", "echo \"$PWD\" > here; pwd -P >> here"};
+    for (const std::string& to : {one, two}) {
+      ASSERT_EQ(fs.change_directory(to), base::Failure::kNone);
+      std::string name;
+      ASSERT_EQ(fs.current_directory(name), base::Failure::kNone);
+      EXPECT_EQ(name, to);
+      ASSERT_EQ(processes.run_simple_command(line, env).status, 0);
+      EXPECT_EQ(support::read_file(to + "/here"), to + "\n" + to + "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "support/scratch_dir.h"
 
 namespace host {
 namespace {
