@@ -103,6 +103,7 @@ class Setup:
             os.unlink(link)
         os.symlink(self.listazip, link)
         self.probe = self._build_probe()
+        self.start_floor = self._build("start_floor.c", "start_floor", "start floor")
         base = {k: v for k, v in os.environ.items()
                 if k not in ("COMSPEC", "LD_PRELOAD", "ROTULIX_BENCH_RSS_FILE")}
         self.outer_path = self.bin + ":" + base.get("PATH", "/usr/bin:/bin")
@@ -111,15 +112,18 @@ class Setup:
         self.shell_path = self.tool_dir + ":" + self.outer_path
         self.bare_loop = os.path.join(HERE, "bare_loop.sh")
 
-    def _build_probe(self):
-        out = os.path.join(self.work, "rss_probe.so")
-        src = os.path.join(HERE, "rss_probe.c")
+    def _build(self, src_name, out_name, what, *flags):
+        out = os.path.join(self.work, out_name)
+        src = os.path.join(HERE, src_name)
         if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(src):
             cc = shutil.which("cc") or shutil.which("gcc")
             if not cc:
-                raise BenchError("no C compiler (cc) to build the memory probe")
-            subprocess.run([cc, "-shared", "-fPIC", "-O2", "-o", out, src], check=True)
+                raise BenchError("no C compiler (cc) to build the %s" % what)
+            subprocess.run([cc, *flags, "-O2", "-o", out, src], check=True)
         return out
+
+    def _build_probe(self):
+        return self._build("rss_probe.c", "rss_probe.so", "memory probe", "-shared", "-fPIC")
 
     def env_bare(self):
         return {k: v for k, v in self.env_rotulix.items()} | {"PATH": self.shell_path}
@@ -181,6 +185,20 @@ class Runner:
                 kb, user_us, sys_us = (int(x) for x in f.read().split())
             probe = {"rss_kb": kb, "own_cpu": (user_us + sys_us) / 1e6}
         return wall, cpu, probe
+
+    def run_floor(self, directory):
+        """The smallest loop that starts, reaps and deletes once an archive:
+        its own CPU seconds."""
+        clean(directory)
+        out = os.path.join(self.scratch, "floor")
+        _, _, rc = timed([self.s.start_floor, self.s.tool_dir, directory], cwd=self.s.work,
+                         env=self.s.env_bare(), stdin_path=os.devnull, out_prefix=out)
+        with open(out + ".out") as f:
+            fields = f.read().split()
+        if rc != 0 or len(fields) != 3:
+            raise BenchError("the start floor failed (%d); see %s.out/.err" % (rc, out))
+        user_us, sys_us, _ = (int(x) for x in fields)
+        return (user_us + sys_us) / 1e6
 
     def run_bare(self, directory, direct=False):
         clean(directory)
@@ -289,9 +307,12 @@ def measure_directory(runner, setup, n, runs, seed, log):
     check_listing(directory, manifest)
     runner.run_bare(directory)
     runner.run_bare(directory, direct=True)
-    a, b, c, a_cpu, b_cpu, c_cpu, own_cpu, rss = [], [], [], [], [], [], [], []
+    a, b, c, a_cpu, b_cpu, c_cpu, own_cpu, rss, floor_cpu = [], [], [], [], [], [], [], [], []
     orders = (("a", "b", "c"), ("c", "b", "a"), ("b", "a", "c"), ("c", "a", "b"), ("a", "c", "b"), ("b", "c", "a"))
     for r in range(runs):
+        # The start floor's own CPU beside each run of Rotulix: what the
+        # kernel charges for one start, reaping and deletion an archive.
+        floor_cpu.append(runner.run_floor(directory))
         for side in orders[r % len(orders)]:
             if side == "a":
                 # The probe costs one small library load per run.
@@ -323,7 +344,9 @@ def measure_directory(runner, setup, n, runs, seed, log):
             "ratio": median(a) / median(b), "ratio_c": median(a) / median(c), "per_archive": median(a) / n,
             "bare_per_archive": median(b) / n, "direct_per_archive": median(c) / n,
             "own_per_archive": (median(a) - median(b)) / n,
-            "own_cpu": own_cpu, "own_cpu_per_archive": median(own_cpu) / n, "rss_kb": max(rss)}
+            "own_cpu": own_cpu, "own_cpu_per_archive": median(own_cpu) / n, "rss_kb": max(rss),
+            "floor_cpu": floor_cpu, "floor_cpu_per_archive": median(floor_cpu) / n,
+            "own_above_floor_per_archive": median([x - y for x, y in zip(own_cpu, floor_cpu)]) / n}
 
 
 def measure_names_only(runner, setup, n, runs):
@@ -656,6 +679,11 @@ def report(r, log):
         log("  (a/b, a/c: ratios of the medians; pairs: medians of the ratios of runs side by side;"
             " CPU: the same for user+system time of each side with all it started;"
             " own CPU: user+system time of the Rotulix process alone)")
+        for d in dirs:
+            if "floor_cpu_per_archive" in d:  # results saved before the floor existed have none
+                log("  N=%d: start floor's own CPU %s an archive; Rotulix's own CPU above it %s"
+                    " (median of the differences of runs side by side)"
+                    % (d["n"], fmt_ms(d["floor_cpu_per_archive"]), fmt_ms(d["own_above_floor_per_archive"])))
         big = max(dirs, key=lambda d: d["n"])
         small = min(dirs, key=lambda d: d["n"])
         verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO_SHELL),
