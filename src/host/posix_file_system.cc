@@ -209,21 +209,26 @@ Failure open_regular(const std::string& path, int flags, mode_t mode, base::Link
 
 }  // namespace
 
+Failure read_current_directory(std::vector<char>& buffer, std::string& out) {
+  if (buffer.empty()) buffer.resize(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      out.assign(buffer.data());
+      return Failure::kNone;
+    }
+    if (errno != ERANGE) return last_failure();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 Failure PosixFileSystem::current_directory(std::string& out) {
   if (known_directory_) {
     out = *known_directory_;
     return Failure::kNone;
   }
-  if (directory_name_.empty()) directory_name_.resize(4096);
-  for (;;) {
-    if (::getcwd(directory_name_.data(), directory_name_.size()) != nullptr) {
-      out.assign(directory_name_.data());
-      if (changes_ == DirectoryChanges::kOnlyHere) known_directory_ = out;
-      return Failure::kNone;
-    }
-    if (errno != ERANGE) return last_failure();
-    directory_name_.resize(directory_name_.size() * 2);
-  }
+  const Failure f = read_current_directory(directory_name_, out);
+  if (f == Failure::kNone && changes_ == DirectoryChanges::kOnlyHere) known_directory_ = out;
+  return f;
 }
 
 Failure PosixFileSystem::change_directory(const std::string& path) {

@@ -20,6 +20,10 @@ namespace host {
 // every time.
 enum class DirectoryChanges { kByAnyone, kOnlyHere };
 
+// The current directory's absolute name, asked of the kernel, read into
+// `buffer`, which is kept by the caller and grown as the name needs.
+base::Failure read_current_directory(std::vector<char>& buffer, std::string& out);
+
 class PosixFileSystem : public base::FileSystem {
  public:
   explicit PosixFileSystem(DirectoryChanges changes = DirectoryChanges::kByAnyone) : changes_(changes) {}
@@ -44,9 +48,7 @@ class PosixFileSystem : public base::FileSystem {
  private:
   const DirectoryChanges changes_;
   DirectoryIndex current_;  // the current directory's names, kept up to date
-  // The buffer the current directory's name is read into, kept: the name
-  // is asked for at every file name an archive checks.
-  std::vector<char> directory_name_;
+  std::vector<char> directory_name_;  // for read_current_directory
   // With kOnlyHere, the name last read, until change_directory succeeds.
   std::optional<std::string> known_directory_;
 };

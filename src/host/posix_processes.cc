@@ -11,6 +11,7 @@
 
 #include "host/end_signals.h"
 #include "host/failure.h"
+#include "host/posix_file_system.h"
 #include "host/shell_environment.h"
 #include "host/system_calls.h"
 
@@ -238,11 +239,9 @@ base::CommandEnd PosixProcesses::run_and_wait(const std::vector<std::string>& ar
 }
 
 bool PosixProcesses::current_directory(std::string& out) {
-  if (directory_source_ != nullptr) return directory_source_->current_directory(out) == base::Failure::kNone;
-  if (directory_name_.empty()) directory_name_.resize(4096);
-  if (::getcwd(directory_name_.data(), directory_name_.size()) == nullptr) return false;
-  out.assign(directory_name_.data());
-  return true;
+  const base::Failure f = directory_source_ != nullptr ? directory_source_->current_directory(out)
+                                                       : read_current_directory(directory_name_, out);
+  return f == base::Failure::kNone;
 }
 
 const std::optional<std::vector<std::string>>& PosixProcesses::handed_on(const std::vector<std::string>& env) {
