@@ -19,11 +19,12 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target rotulix_fuzz
 
 # Longer inputs where the rules have limits to reach: a line of 32,767
-# bytes, a description of 1,000 characters.
+# bytes (the list file's and a description's), a description of 1,000
+# characters.
 max_len() {
   case "$1" in
-    line_reader) echo 40000 ;;
-    description|run) echo 8192 ;;
+    line_reader|description) echo 40000 ;;
+    run) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
