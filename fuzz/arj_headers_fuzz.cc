@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,9 @@
 #include "archive_writers/little_endian.h"
 #include "arj_headers.h"
 #include "byte_source.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 using archive_writers::crc_of;
 using archive_writers::put16;
@@ -97,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<extract::ArjEntry> entries;
   std::string error;
   const bool ok = extract::read_arj_headers(source, start, entries, error);
-  check(ok || !error.empty());
+  FUZZ_CHECK(ok || !error.empty());
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const extract::ArjEntry& e = entries[i];
-    check(e.number == static_cast<long>(i + 1));
-    check(e.name.find('\0') == std::string::npos);
+    FUZZ_CHECK(e.number == static_cast<long>(i + 1));
+    FUZZ_CHECK(e.name.find('\0') == std::string::npos);
     packed += e.compressed_size;
-    check(packed <= bytes.size());
+    FUZZ_CHECK(packed <= bytes.size());
   }
   return 0;
 }

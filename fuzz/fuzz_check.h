@@ -1,6 +1,8 @@
 // The fuzz targets' checks: a failed one names itself (file, line and the
 // condition) on standard error before it aborts, so that a finding says
-// which property broke, not only that one did.
+// which property broke, not only that one did. While a target holds its
+// model to the table of cases of the rule it models, a failure names the
+// case too: then the model is stale, not the program.
 #pragma once
 
 #include <cstdio>
@@ -9,14 +11,24 @@
 
 namespace fuzz {
 
+// The rule case being checked, or empty while an input is.
+inline std::string_view& case_in_check() {
+  static std::string_view what;
+  return what;
+}
+
 [[noreturn]] inline void check_failed(const char* condition, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line, condition);
+  const std::string_view what = case_in_check();
+  if (!what.empty()) {
+    std::fprintf(stderr, "  while holding the model to its rule's case \"%.*s\": the model is out of step\n",
+                 static_cast<int>(what.size()), what.data());
+  }
   std::abort();
 }
 
-// A model that disagrees with its rule's own table of cases: the model is
-// stale, not the input.
-[[noreturn]] inline void model_out_of_step(const char* model, const std::string_view what) {
+// A model that disagrees with its rule's own table of cases.
+[[noreturn]] inline void model_out_of_step(const char* model, std::string_view what) {
   std::fprintf(stderr, "fuzz model out of step with its rule's cases: %s, case \"%.*s\"\n", model,
                static_cast<int>(what.size()), what.data());
   std::abort();

@@ -11,20 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "archive_writers/little_endian.h"
 #include "byte_source.h"
+#include "fuzz_check.h"
 #include "rar_headers.h"
 #include "rar_unicode_name.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 using archive_writers::crc_of;
 using archive_writers::put16;
@@ -84,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const extract::StringSource source(bytes);
   extract::RarArchive arc;
   const bool whole = extract::read_rar_headers(source, 0, arc);
-  check(whole || !arc.error.empty());
+  FUZZ_CHECK(whole || !arc.error.empty());
   // Every file header takes at least 7 bytes.
-  check(arc.entries.size() * 7 <= bytes.size());
+  FUZZ_CHECK(arc.entries.size() * 7 <= bytes.size());
   for (std::size_t i = 0; i < arc.entries.size(); ++i) {
     const extract::RarEntry& e = arc.entries[i];
-    check(e.index == static_cast<long>(i));
-    check(e.data_offset <= bytes.size() && e.packed_size <= bytes.size() - e.data_offset);
+    FUZZ_CHECK(e.index == static_cast<long>(i));
+    FUZZ_CHECK(e.data_offset <= bytes.size() && e.packed_size <= bytes.size() - e.data_offset);
   }
   extract::rar_signature_at(source, 0);
   extract::rar_unicode_name(rest);

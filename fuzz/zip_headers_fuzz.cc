@@ -7,18 +7,14 @@
 // program's header (its size from the next two bytes).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "archive_format.h"
 #include "byte_source.h"
+#include "fuzz_check.h"
 #include "zip_headers.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 }  // namespace
 
@@ -33,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
   const extract::StringSource source(bytes);
   const extract::ArchiveStart start = extract::find_archive_start(source);
-  check(start.format == extract::ArchiveFormat::kUnknown || start.offset < bytes.size());
+  FUZZ_CHECK(start.format == extract::ArchiveFormat::kUnknown || start.offset < bytes.size());
   extract::zip_end_record(source, start.offset);
   extract::ZipArchive zip;
   extract::read_zip_headers(source, start.offset, zip);
   for (const extract::ZipEntry& e : zip.entries) {
-    check(e.name.size() <= bytes.size());
-    if (!zip.central) check(e.local_offset + 30 + e.name.size() <= bytes.size());
+    FUZZ_CHECK(e.name.size() <= bytes.size());
+    if (!zip.central) FUZZ_CHECK(e.local_offset + 30 + e.name.size() <= bytes.size());
   }
   return 0;
 }
