@@ -1,8 +1,9 @@
 // The fuzz targets' checks: a failed one names itself (file, line and the
 // condition) on standard error before it aborts, so that a finding says
-// which property broke, not only that one did. While a target holds its
-// model to the table of cases of the rule it models, a failure names the
-// case too: then the model is stale, not the program.
+// which property broke, not only that one did. While a target checks a
+// case of the table that the rule's own tests read, a failure names the case
+// too: where that happens before any input is read, the model is stale, not
+// the program.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 namespace fuzz {
 
-// The rule case being checked, or empty while an input is.
+// The case of a rule's table being checked, or empty.
 inline std::string_view& case_in_check() {
   static std::string_view what;
   return what;
@@ -21,8 +22,8 @@ inline std::string_view& case_in_check() {
   std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line, condition);
   const std::string_view what = case_in_check();
   if (!what.empty()) {
-    std::fprintf(stderr, "  while holding the model to its rule's case \"%.*s\": the model is out of step\n",
-                 static_cast<int>(what.size()), what.data());
+    std::fprintf(stderr, "  at the case \"%.*s\" of the rule's own table of cases\n", static_cast<int>(what.size()),
+                 what.data());
   }
   std::abort();
 }

@@ -4,7 +4,8 @@
 // character key is never a control byte; a timeout always settles what is
 // pending; and after a timeout the decoder must read plain keys again: an
 // ASCII letter as itself, the UTF-8 form of a code page 437 character as its
-// byte, the arrows as arrows.
+// byte, the arrows as arrows, and on the UTF-8 terminal one spelling of the
+// key decoder tests' own table (picked by the byte) as that table says.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "base/keys.h"
 #include "fuzz_check.h"
 #include "host/key_decoder.h"
+#include "support/key_spelling_cases.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ void check_recovered(host::KeyDecoder& d, bool utf8, unsigned char probe) {
   if (utf8 && probe >= 0x80) {
     const std::string encoded = base::cp437_to_utf8(std::string(1, static_cast<char>(probe)));
     FUZZ_CHECK(feed_all(d, encoded) == std::vector{base::char_key(probe)});
+  }
+  if (utf8) {
+    const support::KeySpelling& spelling = support::key_spelling_cases()[probe % support::key_spelling_cases().size()];
+    fuzz::case_in_check() = spelling.bytes;
+    std::vector<Key> keys = feed_all(d, std::string(spelling.bytes));
+    d.timeout(keys);
+    FUZZ_CHECK(keys == std::vector{base::key(spelling.want)});
+    fuzz::case_in_check() = {};
   }
   FUZZ_CHECK(!d.pending());
 }
