@@ -116,7 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fs.open_handles() == 0);
 
   if (!want) {
-    // A line past the limit, reached before the collecting stopped.
+    // A line past the limit, reached before the collecting stopped: the
+    // model refuses it with 5, as the text-file rules do. Should the reader
+    // read such a line, this check fails at the seed long_line: change the
+    // LF lines' limit case of tests/support/line_rule_cases.h with the rule,
+    // and model_lines with it.
     FUZZ_CHECK(failed == base::code::kIllegalFunctionCall);
     FUZZ_CHECK(fs.files.at("listabbs.txt").empty());
     return 0;
