@@ -99,7 +99,8 @@ void check_written(FuzzedDataProvider& in) {
   const std::size_t main_end = archive_writers::arj_archive({}).size() - 4;
   std::size_t at = main_end;
   for (const archive_writers::ArjMember& m : members) {
-    at += archive_writers::arj_block(archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())))
+    at += archive_writers::arj_block(
+              archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())))
               .size() +
           m.data.size();
     ends.push_back(at);
@@ -112,7 +113,8 @@ void check_written(FuzzedDataProvider& in) {
   const bool ok = extract::read_arj_headers(source, 0, entries, error);
   // Whole, or cut where a member (or the main header) ends, nothing is
   // missing; cut anywhere else, the reading fails and says why.
-  const bool at_boundary = cut == whole.size() || cut == main_end || std::find(ends.begin(), ends.end(), cut) != ends.end();
+  const bool at_boundary =
+      cut == whole.size() || cut == main_end || std::find(ends.begin(), ends.end(), cut) != ends.end();
   FUZZ_CHECK(ok == at_boundary);
   FUZZ_CHECK(ok || !error.empty());
   std::size_t before_cut = 0;

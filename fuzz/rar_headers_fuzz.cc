@@ -116,10 +116,12 @@ void check_written(FuzzedDataProvider& in, bool rar5) {
   FUZZ_CHECK(ok || !arc.error.empty());
   // Cut where a member's data ends, nothing is missing.
   if (std::find(ends.begin(), ends.end(), cut) != ends.end()) FUZZ_CHECK(ok);
-  const auto before_cut = static_cast<std::size_t>(std::count_if(ends.begin(), ends.end(), [&](std::size_t end) { return end <= cut; }));
+  const auto before_cut =
+      static_cast<std::size_t>(std::count_if(ends.begin(), ends.end(), [&](std::size_t end) { return end <= cut; }));
   FUZZ_CHECK(arc.entries.size() == before_cut);
   for (std::size_t i = 0; i < arc.entries.size(); ++i) {
-    FUZZ_CHECK(arc.entries[i].name == members[i].name && arc.entries[i].data_offset + arc.entries[i].packed_size == ends[i]);
+    FUZZ_CHECK(arc.entries[i].name == members[i].name &&
+               arc.entries[i].data_offset + arc.entries[i].packed_size == ends[i]);
   }
 }
 

@@ -183,7 +183,9 @@ void check_models() {
   }
   fuzz::case_in_check() = {};
   for (const auto& c : support::accepted_reply_cases()) {
-    if (model_value(std::string(c.line)) != std::string(c.value)) fuzz::model_out_of_step("reply_fuzz.cc, model_value", c.line);
+    if (model_value(std::string(c.line)) != std::string(c.value)) {
+      fuzz::model_out_of_step("reply_fuzz.cc, model_value", c.line);
+    }
   }
   for (const auto line : support::refused_reply_cases()) {
     if (model_value(std::string(line))) fuzz::model_out_of_step("reply_fuzz.cc, model_value", line);

@@ -43,7 +43,8 @@ void check_written(FuzzedDataProvider& in) {
   }
   const std::string whole = archive_writers::zip_archive(members);
   const bool cut_short = in.ConsumeBool();
-  const std::string bytes = cut_short ? whole.substr(0, in.ConsumeIntegralInRange<std::size_t>(0, whole.size() - 1)) : whole;
+  const std::string bytes =
+      cut_short ? whole.substr(0, in.ConsumeIntegralInRange<std::size_t>(0, whole.size() - 1)) : whole;
 
   const extract::StringSource source(bytes);
   if (!cut_short) {
