@@ -41,12 +41,14 @@ install: build
 uninstall:
 	cmake -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
-# libFuzzer targets under clang with ASan and UBSan; FUZZ_SECONDS per target.
-# Only this target needs clang and its runtimes.
+# libFuzzer targets under clang with ASan and UBSan; FUZZ_SECONDS per target,
+# FUZZ_JOBS targets at once (and build jobs). Only this target needs clang
+# and its runtimes.
 FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= $(JOBS)
 fuzz:
 	@sh scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
-	FUZZ_SECONDS=$(FUZZ_SECONDS) sh scripts/fuzz.sh
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) sh scripts/fuzz.sh
 
 # Benchmarks, run by hand, never part of make test: see bench/README.md.
 bench: build

@@ -11,13 +11,14 @@ set(_rotulix_fuzz_libs_run rotulix_listing)
 set(_rotulix_fuzz_libs_reply rotulix_host)
 set(_rotulix_fuzz_libs_console_reply rotulix_host)
 set(_rotulix_fuzz_libs_key_decoder rotulix_host)
-set(_rotulix_fuzz_libs_arj_headers rotulix_extract_core)
-set(_rotulix_fuzz_libs_rar_headers rotulix_extract_core)
-set(_rotulix_fuzz_libs_zip_headers rotulix_extract_core)
+set(_rotulix_fuzz_libs_arj_headers rotulix_extract_core rotulix_archive_writers)
+set(_rotulix_fuzz_libs_rar_headers rotulix_extract_core rotulix_archive_writers)
+set(_rotulix_fuzz_libs_zip_headers rotulix_extract_core rotulix_archive_writers)
 
 # What a fuzz target's sources see: fuzz/ (the text-file model), the
-# layers' include roots (through its library), tests/ (support/memory_host.h),
-# the extractor's own sources and tools/ (the archive writers).
+# layers' include roots (through its library), tests/ (support/memory_host.h
+# and the tables of cases that the models share with the unit tests), the
+# extractor's own sources and tools/ (the archive writers).
 function(rotulix_fuzz_target_setup target name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/src
                                                ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/extract

@@ -8,24 +8,26 @@
 // with their true CRC, raw bytes, end markers) after a sound main header. An
 // input beginning with 'R' is taken raw instead, and read from where the
 // search for an archive's start finds one (past a self-extractor's program).
+// An input beginning with 'W' gives members (names, data, file types and
+// flags) that the test suite's ARJ writer writes: the reading must give back
+// exactly those members, or, the archive cut short anywhere, exactly those
+// that lie wholly before the cut.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "archive_format.h"
+#include "archive_writers/arj_writer.h"
 #include "archive_writers/little_endian.h"
 #include "arj_headers.h"
 #include "byte_source.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 using archive_writers::crc_of;
 using archive_writers::put16;
@@ -80,9 +82,63 @@ std::string archive_from_recipe(FuzzedDataProvider& in) {
   return out;
 }
 
+// A sound archive of the writer's, read back whole or cut short.
+void check_written(FuzzedDataProvider& in) {
+  std::vector<archive_writers::ArjMember> members(in.ConsumeIntegralInRange(0, 6));
+  for (archive_writers::ArjMember& m : members) {
+    m.name = in.ConsumeRandomLengthString(120);
+    std::erase(m.name, '\0');  // a stored name ends at its NUL
+    m.data = in.ConsumeRandomLengthString(3000);
+    m.file_type = in.PickValueInArray<std::uint8_t>({0, 3, 6});
+    m.flags = in.PickValueInArray<std::uint8_t>({0, 0x01, 0x04, 0x08, 0x0C});
+  }
+  const std::string whole = archive_writers::arj_archive(members);
+  const std::size_t cut = in.ConsumeBool() ? whole.size() : in.ConsumeIntegralInRange<std::size_t>(0, whole.size());
+  // Where each member's data ends, from the writer's own pieces.
+  std::vector<std::size_t> ends;
+  const std::size_t main_end = archive_writers::arj_archive({}).size() - 4;
+  std::size_t at = main_end;
+  for (const archive_writers::ArjMember& m : members) {
+    at += archive_writers::arj_block(
+              archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size())))
+              .size() +
+          m.data.size();
+    ends.push_back(at);
+  }
+
+  const std::string bytes = whole.substr(0, cut);
+  const extract::StringSource source(bytes);
+  std::vector<extract::ArjEntry> entries;
+  std::string error;
+  const bool ok = extract::read_arj_headers(source, 0, entries, error);
+  // Whole, or cut where a member (or the main header) ends, nothing is
+  // missing; cut anywhere else, the reading fails and says why.
+  const bool at_boundary =
+      cut == whole.size() || cut == main_end || std::find(ends.begin(), ends.end(), cut) != ends.end();
+  FUZZ_CHECK(ok == at_boundary);
+  FUZZ_CHECK(ok || !error.empty());
+  std::size_t before_cut = 0;
+  while (before_cut < ends.size() && ends[before_cut] <= cut) ++before_cut;
+  FUZZ_CHECK(entries.size() == before_cut);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const extract::ArjEntry& e = entries[i];
+    const archive_writers::ArjMember& m = members[i];
+    FUZZ_CHECK(e.number == static_cast<long>(i + 1));
+    FUZZ_CHECK(e.name == m.name);
+    FUZZ_CHECK(e.file_type == m.file_type && e.flags == m.flags && e.method == 0);
+    FUZZ_CHECK(e.compressed_size == m.data.size() && e.original_size == m.data.size());
+    FUZZ_CHECK(e.crc == archive_writers::crc_of(m.data));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 0 && data[0] == 'W') {
+    FuzzedDataProvider in(data + 1, size - 1);
+    check_written(in);
+    return 0;
+  }
   std::string bytes;
   const bool raw = size > 0 && data[0] == 'R';
   if (raw) {
@@ -97,14 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<extract::ArjEntry> entries;
   std::string error;
   const bool ok = extract::read_arj_headers(source, start, entries, error);
-  check(ok || !error.empty());
+  FUZZ_CHECK(ok || !error.empty());
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const extract::ArjEntry& e = entries[i];
-    check(e.number == static_cast<long>(i + 1));
-    check(e.name.find('\0') == std::string::npos);
+    FUZZ_CHECK(e.number == static_cast<long>(i + 1));
+    FUZZ_CHECK(e.name.find('\0') == std::string::npos);
     packed += e.compressed_size;
-    check(packed <= bytes.size());
+    FUZZ_CHECK(packed <= bytes.size());
   }
   return 0;
 }

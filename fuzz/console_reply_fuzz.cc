@@ -5,28 +5,24 @@
 // and outside commands run in between. The display checks the contract at
 // every call and stops the run on the first breach: cells put only in the
 // text area and inside the row, never on the bottom row, the visible cursor
-// always on the grid. Every reply given back holds at most 255 bytes.
+// always on the grid. Every reply given back holds at most the editor's 255 bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "base/console.h"
 #include "base/display.h"
 #include "base/keys.h"
 #include "base/run_exits.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using base::CursorPos;
 using base::Key;
 using base::KeyKind;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 class StrictDisplay final : public base::Display {
  public:
@@ -35,13 +31,13 @@ class StrictDisplay final : public base::Display {
   base::DisplayGeometry open() override { return {w_, h_, start_}; }
   std::optional<base::DisplayGeometry> resized() override { return std::nullopt; }
   void put(int row, int col, std::string_view bytes) override {
-    check(row >= 1 && row <= h_ - 1);
-    check(col >= 1 && col + static_cast<long>(bytes.size()) - 1 <= w_);
+    FUZZ_CHECK(row >= 1 && row <= h_ - 1);
+    FUZZ_CHECK(col >= 1 && col + static_cast<long>(bytes.size()) - 1 <= w_);
   }
   void scroll_text_area() override {}
   void clear() override {}
   void show_cursor(CursorPos at, base::CursorShape) override {
-    check(at.row >= 1 && at.row <= h_ && at.col >= 1 && at.col <= w_);
+    FUZZ_CHECK(at.row >= 1 && at.row <= h_ && at.col >= 1 && at.col <= w_);
   }
   void flush() override {}
   void set_title(std::string_view) override {}
@@ -116,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         default: {
           const std::string reply = console.ask_reply(in.ConsumeRandomLengthString(200));
-          check(reply.size() <= 255);
+          FUZZ_CHECK(reply.size() <= base::ReplyEditor::kMaxLength);
           break;
         }
       }

@@ -4,27 +4,29 @@
 // description must keep the properties the cleaning rules imply: at most
 // 1,001 characters, none above 168, no two blanks in a row, a blank at the
 // start only when the description is that one blank. It must also equal
-// what a plain model of the cleaning gives, the description file must be
-// gone afterwards and no handle left open.
+// what plain models of the description's line rules (a lone LF ends a line)
+// and of the cleaning give, each model first held to its rule's own table of
+// cases. A line past the text limit that the reader comes to must end the
+// run with 5, as the model says. The description file must be gone
+// afterwards and no handle left open.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/run_exits.h"
 #include "base/trap_model.h"
+#include "fuzz_check.h"
 #include "listing/description_reader.h"
 #include "listing/run_state.h"
+#include "support/cleaning_cases.h"
 #include "support/memory_host.h"
 #include "text_file_model.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 class NoStreams final : public base::ConsoleStreams {
  public:
@@ -36,10 +38,16 @@ class NoStreams final : public base::ConsoleStreams {
 
 bool graphic(unsigned char c) { return c >= 169; }
 
-// The cleaning, step by step as the rules state it.
-std::string model_description(const std::vector<fuzz::ModelLine>& lines) {
+// The line rules the reader reads a description by.
+constexpr base::LineEnds kDescriptionLineEnds = base::LineEnds::kCrOrLf;
+
+// The cleaning, step by step as the rules state it, over the lines in
+// order until more than 999 characters are collected. Nothing when a line
+// past the text limit is reached before that: the reader fails there.
+std::optional<std::string> model_description(const std::vector<fuzz::ModelLine>& lines) {
   std::string collected;
   for (const fuzz::ModelLine& line : lines) {
+    if (line.too_long) return std::nullopt;
     std::string t = line.bytes;
     t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -64,14 +72,25 @@ shrink:
   return description;
 }
 
+// Aborts, naming the case, where the cleaning model disagrees with the
+// cleaner's own tables.
+void check_cleaning_model() {
+  for (const auto* table : {&support::cleaning_cases(), &support::collect_limit_cases()}) {
+    for (const support::CleaningCase& c : *table) {
+      std::vector<fuzz::ModelLine> lines;
+      for (const std::string& line : c.lines) lines.push_back({line, false});
+      if (model_description(lines) != c.want) fuzz::model_out_of_step("description_fuzz.cc, model_description", c.what);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool models_checked = (fuzz::check_line_model(), check_cleaning_model(), true);
+  (void)models_checked;
   const std::string diz(reinterpret_cast<const char*>(data), size);
-  const std::vector<fuzz::ModelLine> lines = fuzz::model_lines(diz);
-  for (const fuzz::ModelLine& line : lines) {
-    if (line.too_long) return 0;  // the reader's untrapped 5, checked by the line reader target
-  }
+  const std::optional<std::string> want = model_description(fuzz::model_lines(diz, kDescriptionLineEnds));
 
   support::MemoryFileSystem fs;
   support::NoProcesses processes;
@@ -87,23 +106,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.table.open_file("listabbs.txt", listing::kListingFile, base::FileMode::kAppend);
 
   const std::string name = "GAME.ZIP";
-  listing::read_description(services, name);
+  std::optional<base::ErrorCode> failed;
+  try {
+    listing::read_description(services, name);
+  } catch (const base::UntrappedFailure& e) {
+    failed = e.code;
+  }
   files.table.close_all_files();
+  FUZZ_CHECK(fs.open_handles() == 0);
 
+  if (!want) {
+    // A line past the limit, reached before the collecting stopped: the
+    // model refuses it with 5, as the text-file rules do. Should the reader
+    // read such a line, this check fails at the seed long_line: change the
+    // LF lines' limit case of tests/support/line_rule_cases.h with the rule,
+    // and model_lines with it.
+    FUZZ_CHECK(failed == base::code::kIllegalFunctionCall);
+    FUZZ_CHECK(fs.files.at("listabbs.txt").empty());
+    return 0;
+  }
+  FUZZ_CHECK(!failed);
   const std::string& written = fs.files.at("listabbs.txt");
-  check(written.size() >= name.size() + 3);
-  check(written.compare(0, name.size() + 1, name + " ") == 0);
-  check(written.compare(written.size() - 2, 2, "\r\n") == 0);
+  FUZZ_CHECK(written.size() >= name.size() + 3);
+  FUZZ_CHECK(written.compare(0, name.size() + 1, name + " ") == 0);
+  FUZZ_CHECK(written.compare(written.size() - 2, 2, "\r\n") == 0);
   const std::string description = written.substr(name.size() + 1, written.size() - name.size() - 3);
 
-  check(description.size() <= 1001);
-  for (unsigned char c : description) check(c <= 168);
-  check(description.find("  ") == std::string::npos);
-  check(description.empty() || description.front() != ' ' || description == " ");
-  check(description == model_description(lines));
+  FUZZ_CHECK(description.size() <= 1001);
+  for (unsigned char c : description) FUZZ_CHECK(c <= 168);
+  FUZZ_CHECK(description.find("  ") == std::string::npos);
+  FUZZ_CHECK(description.empty() || description.front() != ' ' || description == " ");
+  FUZZ_CHECK(description == *want);
 
-  check(fs.files.count("file_id.diz") == 0);
-  check(fs.open_handles() == 0);
-  check(!state.description_missing);
+  FUZZ_CHECK(fs.files.count("file_id.diz") == 0);
+  FUZZ_CHECK(!state.description_missing);
   return 0;
 }

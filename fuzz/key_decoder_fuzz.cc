@@ -4,27 +4,25 @@
 // character key is never a control byte; a timeout always settles what is
 // pending; and after a timeout the decoder must read plain keys again: an
 // ASCII letter as itself, the UTF-8 form of a code page 437 character as its
-// byte, the arrows as arrows.
+// byte, the arrows as arrows, and on the UTF-8 terminal one spelling of the
+// key decoder tests' own table (picked by the byte) as that table says.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/code_page.h"
 #include "base/keys.h"
+#include "fuzz_check.h"
 #include "host/key_decoder.h"
+#include "support/key_spelling_cases.h"
 
 namespace {
 
 using base::Key;
 using base::KeyKind;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::vector<Key> feed_all(host::KeyDecoder& d, const std::string& bytes) {
   std::vector<Key> out;
@@ -34,21 +32,29 @@ std::vector<Key> feed_all(host::KeyDecoder& d, const std::string& bytes) {
 
 void check_keys(const std::vector<Key>& keys, bool utf8) {
   for (const Key& k : keys) {
-    check(k.kind != KeyKind::kEndOfInput);
-    if (k.kind == KeyKind::kChar) check(k.byte >= 0x20 && (utf8 || k.byte != 0x7F));
+    FUZZ_CHECK(k.kind != KeyKind::kEndOfInput);
+    if (k.kind == KeyKind::kChar) FUZZ_CHECK(k.byte >= 0x20 && (utf8 || k.byte != 0x7F));
   }
 }
 
 // A decoder that has just been settled reads plain keys plainly.
 void check_recovered(host::KeyDecoder& d, bool utf8, unsigned char probe) {
-  check(!d.pending());
-  check(feed_all(d, "x") == std::vector{base::char_key('x')});
-  check(feed_all(d, "\x1b[D") == std::vector{base::key(KeyKind::kLeft)});
+  FUZZ_CHECK(!d.pending());
+  FUZZ_CHECK(feed_all(d, "x") == std::vector{base::char_key('x')});
+  FUZZ_CHECK(feed_all(d, "\x1b[D") == std::vector{base::key(KeyKind::kLeft)});
   if (utf8 && probe >= 0x80) {
     const std::string encoded = base::cp437_to_utf8(std::string(1, static_cast<char>(probe)));
-    check(feed_all(d, encoded) == std::vector{base::char_key(probe)});
+    FUZZ_CHECK(feed_all(d, encoded) == std::vector{base::char_key(probe)});
   }
-  check(!d.pending());
+  if (utf8) {
+    const support::KeySpelling& spelling = support::key_spelling_cases()[probe % support::key_spelling_cases().size()];
+    fuzz::case_in_check() = spelling.bytes;
+    std::vector<Key> keys = feed_all(d, std::string(spelling.bytes));
+    d.timeout(keys);
+    FUZZ_CHECK(keys == std::vector{base::key(spelling.want)});
+    fuzz::case_in_check() = {};
+  }
+  FUZZ_CHECK(!d.pending());
 }
 
 }  // namespace
@@ -64,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool time_out = in.ConsumeProbability<float>() < 0.1f;
     const std::size_t before = keys.size();
     decoder.feed(byte, keys);
-    check(keys.size() - before <= 2);
+    FUZZ_CHECK(keys.size() - before <= 2);
     if (time_out) {
       const std::size_t at = keys.size();
       decoder.timeout(keys);
-      check(keys.size() - at <= 1);
+      FUZZ_CHECK(keys.size() - at <= 1);
       check_keys(keys, utf8);
       keys.clear();
       check_recovered(decoder, utf8, byte);

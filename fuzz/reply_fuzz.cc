@@ -1,29 +1,29 @@
 // The reply editor fed arbitrary keys, and the reply rules applied to every
-// line it ends. After every key the editor must be sound (at most 255 bytes,
-// the position within the line) and the key must have done what its row of
-// the editing table says; every line ended with Enter must become the value
-// that a plain model of the reply rules gives, never longer than the line.
+// line it ends. After every key the editor must be sound (at most its
+// length limit, the position within the line) and the key must have done
+// what its row of the editing table says; every line ended with Enter must
+// become the value that a plain model of the reply rules gives, never longer
+// than the line. Both the per-key oracle and the model are first held to the
+// editor's and the rules' own tables of cases.
 // Bytes below 0x20 stand for the editor's key kinds, the others for
 // character keys.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "base/keys.h"
 #include "base/reply_editor.h"
 #include "base/reply_rules.h"
+#include "fuzz_check.h"
+#include "support/editing_cases.h"
+#include "support/reply_rule_cases.h"
 
 namespace {
 
 using base::Key;
 using base::KeyKind;
 using Outcome = base::ReplyEditor::Outcome;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 constexpr int kKinds = static_cast<int>(KeyKind::kEndOfInput) + 1;
 
@@ -62,89 +62,89 @@ std::optional<std::string> model_value(const std::string& line) {
 void check_entered(const std::string& before, std::size_t p, bool insert, char c,
                    const base::ReplyEditor& e) {
   const bool overwrite = !insert && p < before.size();
-  if (!overwrite && before.size() >= 255) {
-    check(e.beeped() && e.buffer() == before && e.position() == p);
+  if (!overwrite && before.size() >= base::ReplyEditor::kMaxLength) {
+    FUZZ_CHECK(e.beeped() && e.buffer() == before && e.position() == p);
     return;
   }
   std::string want = before;
   if (overwrite) want[p] = c;
   else want.insert(p, 1, c);
-  check(e.buffer() == want && e.position() == p + 1 && !e.beeped());
+  FUZZ_CHECK(e.buffer() == want && e.position() == p + 1 && !e.beeped());
 }
 
 void check_key(const Key& key, const std::string& before, std::size_t p, bool insert,
                const base::ReplyEditor& e) {
   const std::string& now = e.buffer();
-  check(now.size() <= base::ReplyEditor::kMaxLength);
-  check(e.position() <= now.size());
+  FUZZ_CHECK(now.size() <= base::ReplyEditor::kMaxLength);
+  FUZZ_CHECK(e.position() <= now.size());
   switch (key.kind) {
     case KeyKind::kChar:
       check_entered(before, p, insert, static_cast<char>(key.byte), e);
-      check(e.insert_mode() == insert);
+      FUZZ_CHECK(e.insert_mode() == insert);
       break;
     case KeyKind::kBackspace:
-      check(p == 0 ? now == before && e.position() == 0
+      FUZZ_CHECK(p == 0 ? now == before && e.position() == 0
                    : now == before.substr(0, p - 1) + before.substr(p) && e.position() == p - 1);
-      check(e.insert_mode() == insert);
+      FUZZ_CHECK(e.insert_mode() == insert);
       break;
     case KeyKind::kDelete:
-      check(p == before.size() ? now == before : now == before.substr(0, p) + before.substr(p + 1));
-      check(e.position() == p && e.insert_mode() == insert);
+      FUZZ_CHECK(p == before.size() ? now == before : now == before.substr(0, p) + before.substr(p + 1));
+      FUZZ_CHECK(e.position() == p && e.insert_mode() == insert);
       break;
     case KeyKind::kLeft:
-      check(now == before && e.position() == (p > 0 ? p - 1 : 0) && !e.insert_mode());
+      FUZZ_CHECK(now == before && e.position() == (p > 0 ? p - 1 : 0) && !e.insert_mode());
       break;
     case KeyKind::kRight:
-      if (p < before.size()) check(now == before && e.position() == p + 1);
+      if (p < before.size()) FUZZ_CHECK(now == before && e.position() == p + 1);
       else check_entered(before, p, false, ' ', e);
-      check(!e.insert_mode());
+      FUZZ_CHECK(!e.insert_mode());
       break;
     case KeyKind::kHome:
-      check(now == before && e.position() == 0 && !e.insert_mode());
+      FUZZ_CHECK(now == before && e.position() == 0 && !e.insert_mode());
       break;
     case KeyKind::kEnd:
-      check(now == before && e.position() == now.size() && !e.insert_mode());
+      FUZZ_CHECK(now == before && e.position() == now.size() && !e.insert_mode());
       break;
     case KeyKind::kWordLeft: {
       const std::size_t q = e.position();
-      check(now == before && q <= p && !e.insert_mode());
-      check(q == p || q == 0 || (word(now[q]) && !word(now[q - 1])));
-      for (std::size_t i = q + 1; i < p; ++i) check(!(word(now[i]) && !word(now[i - 1])) || i == q);
+      FUZZ_CHECK(now == before && q <= p && !e.insert_mode());
+      FUZZ_CHECK(q == p || q == 0 || (word(now[q]) && !word(now[q - 1])));
+      for (std::size_t i = q + 1; i < p; ++i) FUZZ_CHECK(!(word(now[i]) && !word(now[i - 1])) || i == q);
       break;
     }
     case KeyKind::kWordRight: {
       const std::size_t q = e.position();
-      check(now == before && q >= p && !e.insert_mode());
-      check(q == now.size() || (word(now[q]) && (q == 0 || !word(now[q - 1]))));
-      for (std::size_t i = p + 1; i < q; ++i) check(!(word(now[i]) && !word(now[i - 1])));
+      FUZZ_CHECK(now == before && q >= p && !e.insert_mode());
+      FUZZ_CHECK(q == now.size() || (word(now[q]) && (q == 0 || !word(now[q - 1]))));
+      for (std::size_t i = p + 1; i < q; ++i) FUZZ_CHECK(!(word(now[i]) && !word(now[i - 1])));
       break;
     }
     case KeyKind::kCtrlEnd:
-      check(now == before.substr(0, p) && e.position() == p && !e.insert_mode());
+      FUZZ_CHECK(now == before.substr(0, p) && e.position() == p && !e.insert_mode());
       break;
     case KeyKind::kEscape:
-      check(now.empty() && e.position() == 0 && !e.insert_mode());
+      FUZZ_CHECK(now.empty() && e.position() == 0 && !e.insert_mode());
       break;
     case KeyKind::kInsert:
-      check(now == before && e.position() == p && e.insert_mode() == !insert);
+      FUZZ_CHECK(now == before && e.position() == p && e.insert_mode() == !insert);
       break;
     case KeyKind::kTab:
-      check(now.size() >= before.size() && e.insert_mode() == insert);
-      check(e.position() % 8 == 0 || e.beeped());
-      check(e.position() > p || e.beeped());
+      FUZZ_CHECK(now.size() >= before.size() && e.insert_mode() == insert);
+      FUZZ_CHECK(e.position() % 8 == 0 || e.beeped());
+      FUZZ_CHECK(e.position() > p || e.beeped());
       break;
     case KeyKind::kUp:
     case KeyKind::kDown:
-      check(now == before && e.position() == p && e.beeped() && !e.insert_mode());
+      FUZZ_CHECK(now == before && e.position() == p && e.beeped() && !e.insert_mode());
       break;
     case KeyKind::kOther:
     case KeyKind::kRefused:
-      check(now == before && e.position() == p && e.beeped() && e.insert_mode() == insert);
+      FUZZ_CHECK(now == before && e.position() == p && e.beeped() && e.insert_mode() == insert);
       break;
     case KeyKind::kNone:
     case KeyKind::kResize:
     case KeyKind::kEndOfInput:
-      check(now == before && e.position() == p && !e.beeped() && e.insert_mode() == insert);
+      FUZZ_CHECK(now == before && e.position() == p && !e.beeped() && e.insert_mode() == insert);
       break;
     case KeyKind::kEnter:
     case KeyKind::kBreak:
@@ -152,9 +152,51 @@ void check_key(const Key& key, const std::string& before, std::size_t p, bool in
   }
 }
 
+// Feeds the keys to a fresh editor, each key checked by its row.
+void check_keys(const std::vector<Key>& keys) {
+  base::ReplyEditor editor;
+  for (const Key& key : keys) {
+    const std::string before = editor.buffer();
+    const std::size_t p = editor.position();
+    const bool insert = editor.insert_mode();
+    editor.feed(key);
+    check_key(key, before, p, insert, editor);
+  }
+}
+
+// The oracle over the editor's own cases, and a full line; the model of
+// the rules over theirs.
+void check_models() {
+  for (const auto& c : support::editing_cases()) {
+    fuzz::case_in_check() = c.keys;
+    check_keys(support::keys(c.keys));
+  }
+  for (const auto& c : support::insert_mode_cases()) {
+    fuzz::case_in_check() = c.keys;
+    check_keys(support::keys(c.keys));
+  }
+  const std::string full(base::ReplyEditor::kMaxLength, 'a');
+  for (const std::string tail : {"b", "<R>", "<TAB>", "<HOME>b", "<HOME><INS>b", "<BS>b"}) {
+    const std::string what = "a full line, then " + tail;
+    fuzz::case_in_check() = what;
+    check_keys(support::keys(full + tail));
+  }
+  fuzz::case_in_check() = {};
+  for (const auto& c : support::accepted_reply_cases()) {
+    if (model_value(std::string(c.line)) != std::string(c.value)) {
+      fuzz::model_out_of_step("reply_fuzz.cc, model_value", c.line);
+    }
+  }
+  for (const auto line : support::refused_reply_cases()) {
+    if (model_value(std::string(line))) fuzz::model_out_of_step("reply_fuzz.cc, model_value", line);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool models_checked = (check_models(), true);
+  (void)models_checked;
   base::ReplyEditor editor;
   for (std::size_t i = 0; i < size; ++i) {
     const Key key = key_for(data[i]);
@@ -162,23 +204,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t p = editor.position();
     const bool insert = editor.insert_mode();
     const Outcome outcome = editor.feed(key);
-    check(outcome == (key.kind == KeyKind::kEnter   ? Outcome::kEnter
+    FUZZ_CHECK(outcome == (key.kind == KeyKind::kEnter   ? Outcome::kEnter
                       : key.kind == KeyKind::kBreak ? Outcome::kBreak
                                                     : Outcome::kEditing));
     if (outcome == Outcome::kEditing) {
       check_key(key, before, p, insert, editor);
       continue;
     }
-    check(editor.buffer() == before);
+    FUZZ_CHECK(editor.buffer() == before);
     if (outcome == Outcome::kEnter) {
       const std::optional<std::string> value = base::reply_value(editor.buffer());
-      check(value == model_value(editor.buffer()));
-      check(!value || value->size() <= editor.buffer().size());
+      FUZZ_CHECK(value == model_value(editor.buffer()));
+      FUZZ_CHECK(!value || value->size() <= editor.buffer().size());
     }
     editor = base::ReplyEditor();
   }
   // The rules alone over the whole input as one line, past the editor's 255.
   const std::string line(reinterpret_cast<const char*>(data), size);
-  check(base::reply_value(line) == model_value(line));
+  FUZZ_CHECK(base::reply_value(line) == model_value(line));
   return 0;
 }

@@ -9,21 +9,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/files.h"
 #include "base/run_end.h"
+#include "fuzz_check.h"
+#include "listing/description_cleaner.h"
+#include "listing/description_reader.h"
 #include "listing/program.h"
 #include "support/memory_host.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 class Streams final : public base::ConsoleStreams {
  public:
@@ -84,17 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     base::Files files(fs, commands, console);
     end = listing::run_program(console, files, {});
-    check(fs.open_handles() == 0);
+    FUZZ_CHECK(fs.open_handles() == 0);
   }
-  check((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
+  FUZZ_CHECK((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
          end.status == base::kExitInterrupted) &&
         end.signal == 0);
   // At most one line per extractor run: the name (a line of at most 3,000
-  // bytes here), a blank and a description of at most 1,001 characters,
-  // or the 16 bytes of " Sin descripción", and CR LF.
+  // bytes here), then a blank and a description (at most the collecting
+  // limit and two more characters) or " Sin descripción", and CR LF.
+  const std::size_t most_after_name =
+      std::max<std::size_t>(1 + listing::kCollectLimit + 2, sizeof listing::kNoDescriptionText - 1);
   if (fs.files.count("listabbs.txt")) {
     const std::size_t added = fs.files["listabbs.txt"].size() - std::min(listing_before, fs.files["listabbs.txt"].size());
-    check(added <= static_cast<std::size_t>(commands.extractor_runs) * (3000 + 1 + 1001 + 2));
+    FUZZ_CHECK(added <= static_cast<std::size_t>(commands.extractor_runs) * (3000 + most_after_name + 2));
   }
   return 0;
 }

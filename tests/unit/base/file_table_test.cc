@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/file_module_test.h"
+#include "support/line_rule_cases.h"
 #include "support/raised_code.h"
 
 namespace base {
@@ -40,39 +41,23 @@ class FileTableTest : public support::FileModuleTest {
 };
 
 TEST_F(FileTableTest, ReadLineFollowsTheTextFileRules) {
-  const struct { std::string bytes; std::vector<std::string> lines; } kCases[] = {
-      {"A\r\nB", {"A", "B"}},                       // last line without a line end
-      {"A\r\nB\r\n", {"A", "B"}},                   // no empty line after the last CR LF
-      {"A\r\nB\r\n\x1a", {"A", "B"}},               // the mark is never part of a line
-      {"A\r\n\x1aHIDDEN\r\n", {"A"}},               // nothing behind a mark is read
-      {"A\x1a", {"A"}},
-      {"", {}},
-      {"\x1aTEXT\r\n", {}},
-      {"\r\n", {""}},
-      {"A\r\n\r\nB", {"A", "", "B"}},
-      {"A\nB\r\n", {"A\nB"}},                       // a lone LF is an ordinary byte
-      {"\n", {"\n"}},
-      {"A\rB\r\n", {"A", "B"}},                     // a CR alone ends the line
-      {"A\r\r\nB\r\n", {"A", "", "B"}},
-      {"\r\r", {"", ""}},
-      {"A\r", {"A"}},
-      {"A\n\rB\r\n", {"A\n\rB"}},                   // a CR right after such an LF is ordinary
-      {"A\n\n\rB\r", {"A\n\n\rB"}},
-      {"A\n\r\rB", {"A\n\r", "B"}},                 // ... but only the one right after it
-      {"A\0B\0\r\n\0"s, {"AB", ""}},                // NUL dropped
-      {"\xa2\xff\x01\t\r\n", {"\xa2\xff\x01\t"}},   // every other byte kept
-      {std::string(511, 'x') + "\r\nB", {std::string(511, 'x'), "B"}},   // CR LF across blocks
-      {std::string(512, 'x') + "\r\nB", {std::string(512, 'x'), "B"}},
-      {std::string(511, 'x') + "\r\x1a", {std::string(511, 'x')}},
-      {std::string(1500, 'y') + "\r\n", {std::string(1500, 'y')}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 40)));
+  // The cases are shared with the fuzz targets' line model.
+  for (const support::LineRuleCase& c : support::line_rule_cases()) {
+    SCOPED_TRACE(c.what);
     write_file("t.txt", c.bytes);
-    files.table.open_file("t.txt", 1, FileMode::kRead);
-    EXPECT_EQ(read_all(1), c.lines);
-    EXPECT_TRUE(files.table.at_end_of_file(1));
-    EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kInputPastEndOfFile);
+    files.table.open_file("t.txt", 1, FileMode::kRead, c.ends);
+    if (c.refused_after) {
+      std::vector<std::string> lines;
+      while (lines.size() < c.lines.size() && !files.table.at_end_of_file(1)) {
+        lines.push_back(files.table.read_line(1));
+      }
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kIllegalFunctionCall);
+    } else {
+      EXPECT_EQ(read_all(1), c.lines);
+      EXPECT_TRUE(files.table.at_end_of_file(1));
+      EXPECT_EQ(code_of([&] { files.table.read_line(1); }), code::kInputPastEndOfFile);
+    }
     files.table.close_file(1);
   }
 }

@@ -2,36 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/editing_cases.h"
 
 namespace {
 
 using base::Key;
 using base::KeyKind;
 using base::ReplyEditor;
-
-// Keys written as text: plain bytes are character keys, <NAME> a named key.
-std::vector<Key> keys(std::string_view typed) {
-  static const std::map<std::string, KeyKind, std::less<>> kNames = {
-      {"BS", KeyKind::kBackspace}, {"DEL", KeyKind::kDelete},  {"L", KeyKind::kLeft},
-      {"R", KeyKind::kRight},      {"UP", KeyKind::kUp},       {"DN", KeyKind::kDown},
-      {"HOME", KeyKind::kHome},    {"END", KeyKind::kEnd},     {"WL", KeyKind::kWordLeft},
-      {"WR", KeyKind::kWordRight}, {"CEND", KeyKind::kCtrlEnd}, {"ESC", KeyKind::kEscape},
-      {"INS", KeyKind::kInsert},   {"TAB", KeyKind::kTab},     {"X", KeyKind::kOther}};
-  std::vector<Key> out;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (typed[i] == '<') {
-      const std::size_t close = typed.find('>', i);
-      out.push_back(base::key(kNames.at(std::string(typed.substr(i + 1, close - i - 1)))));
-      i = close;
-    } else {
-      out.push_back(base::char_key(static_cast<unsigned char>(typed[i])));
-    }
-  }
-  return out;
-}
+using support::keys;
 
 struct Result {
   std::string buffer;
@@ -50,42 +31,10 @@ Result run(std::string_view typed) {
   return {editor.buffer(), editor.position(), editor.insert_mode(), beeps};
 }
 
+// The cases of these two tests are shared with the reply fuzz target's
+// per-key oracle.
 TEST(ReplyEditor, KeySequencesGiveLines) {
-  const struct {
-    std::string_view keys;
-    std::string_view line;
-    std::size_t position;
-  } kCases[] = {
-      {"abc", "abc", 3},
-      {"abc<L><L>X", "aXc", 2},                 // overwrite replaces the byte under the cursor
-      {"abc<L><L><INS>XY", "aXYbc", 3},         // insert puts bytes before it
-      {"abc<BS>", "ab", 2},
-      {"abc<HOME><BS>", "abc", 0},              // Backspace at the start: nothing
-      {"abc<L><BS>", "ac", 1},
-      {"abc<HOME><DEL>", "bc", 0},
-      {"abc<DEL>", "abc", 3},                   // Del at the end: nothing
-      {"ab<R>", "ab ", 3},                      // Right at the end enters a blank
-      {"ab<HOME><R>", "ab", 1},
-      {"abc<HOME><L>", "abc", 0},
-      {"abc<HOME><END>", "abc", 3},
-      {"one two<WL>", "one two", 4},
-      {"one two<WL><WL>", "one two", 0},
-      {"one  two<L><L><WL>", "one  two", 5},    // inside a word: to its start
-      {"one, two<HOME><WR>", "one, two", 5},    // to the start of the next word
-      {"a1-b2 c3<HOME><WR><WR>", "a1-b2 c3", 6},
-      {"abc<HOME><WR>", "abc", 3},              // no next word: the end
-      {"m\xA2s ok<HOME><WR>", "m\xA2s ok", 2},  // words are ASCII letters and digits only
-      {"abcdef<L><L><L><CEND>", "abc", 3},
-      {"abcdef<ESC>", "", 0},
-      {"abcdef<ESC>x", "x", 1},
-      {"<TAB>", "        ", 8},
-      {"abc<TAB>", "abc     ", 8},
-      {"abcdefgh<TAB>", "abcdefgh        ", 16},
-      {"abcdefghij<HOME><TAB>", "        ij", 8},           // blanks entered in overwrite mode
-      {"ab<HOME><INS><TAB>", "        ab", 8},             // and in insert mode
-      {"ab<UP><DN><X>", "ab", 2},
-  };
-  for (const auto& c : kCases) {
+  for (const auto& c : support::editing_cases()) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
     const Result r = run(c.keys);
     EXPECT_EQ(r.buffer, c.line);
@@ -94,18 +43,7 @@ TEST(ReplyEditor, KeySequencesGiveLines) {
 }
 
 TEST(ReplyEditor, KeysThatSwitchInsertModeOff) {
-  const struct {
-    std::string_view keys;
-    bool insert;
-  } kCases[] = {
-      {"<INS>", true},         {"<INS><INS>", false},   {"a<INS>b", true},
-      {"a<INS><BS>", true},    {"a<INS><HOME><DEL>", false}, {"<INS><DEL>", true},
-      {"<INS><TAB>", true},    {"<INS><L>", false},     {"<INS><R>", false},
-      {"<INS><UP>", false},    {"<INS><DN>", false},    {"<INS><HOME>", false},
-      {"<INS><END>", false},   {"<INS><WL>", false},    {"<INS><WR>", false},
-      {"<INS><CEND>", false},  {"<INS><ESC>", false},   {"<INS><X>", true},
-  };
-  for (const auto& c : kCases) {
+  for (const auto& c : support::insert_mode_cases()) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
     EXPECT_EQ(run(c.keys).insert, c.insert);
   }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/key_spelling_cases.h"
+
 namespace {
 
 using base::Key;
@@ -22,37 +24,9 @@ std::vector<Key> decode_all(std::string_view bytes, std::string_view codeset = "
   return out;
 }
 
+// The cases are shared with the key decoder fuzz target.
 TEST(KeyDecoder, DecodesTerminalSpellings) {
-  const struct {
-    std::string_view bytes;
-    KeyKind want;
-  } kCases[] = {
-      {"\x1b[D", KeyKind::kLeft},        {"\x1bOD", KeyKind::kLeft},
-      {"\x1b[C", KeyKind::kRight},       {"\x1bOC", KeyKind::kRight},
-      {"\x1b[A", KeyKind::kUp},          {"\x1b[B", KeyKind::kDown},
-      {"\x1b[H", KeyKind::kHome},        {"\x1bOH", KeyKind::kHome},
-      {"\x1b[1~", KeyKind::kHome},       {"\x1b[7~", KeyKind::kHome},
-      {"\x1b[F", KeyKind::kEnd},         {"\x1bOF", KeyKind::kEnd},
-      {"\x1b[4~", KeyKind::kEnd},        {"\x1b[8~", KeyKind::kEnd},
-      {"\x1b[2~", KeyKind::kInsert},     {"\x1b[3~", KeyKind::kDelete},
-      {"\x1b[1;5D", KeyKind::kWordLeft}, {"\x1b[1;5C", KeyKind::kWordRight},
-      {"\x1b[5D", KeyKind::kWordLeft},   {"\x1b[5C", KeyKind::kWordRight},
-      {"\x1bOd", KeyKind::kWordLeft},    {"\x1bOc", KeyKind::kWordRight},
-      {"\x1bO5D", KeyKind::kWordLeft},   {"\x1b[1;2D", KeyKind::kLeft},
-      {"\x1b[1;5F", KeyKind::kCtrlEnd},  {"\x1b[4;5~", KeyKind::kCtrlEnd},
-      {"\x1b[8;5~", KeyKind::kCtrlEnd},  {"\x1b[8^", KeyKind::kCtrlEnd},
-      {"\x1b[5F", KeyKind::kCtrlEnd},
-      {"\x1b", KeyKind::kEscape},        {"\r", KeyKind::kEnter},
-      {"\n", KeyKind::kEnter},           {"\x1bOM", KeyKind::kEnter},
-      {"\x7f", KeyKind::kBackspace},     {"\x08", KeyKind::kBackspace},
-      {"\t", KeyKind::kTab},             {"\x03", KeyKind::kBreak},
-      {"\x1c", KeyKind::kBreak},         {"\x1bOP", KeyKind::kOther},
-      {"\x1b[15~", KeyKind::kOther},     {"\x1b[[A", KeyKind::kOther},
-      {"\x1b[Z", KeyKind::kOther},       {"\x1b[5~", KeyKind::kOther},
-      {"\x01", KeyKind::kOther},         {"\x1b[12;40R", KeyKind::kNone},
-      {"\x1b[?1;2c", KeyKind::kOther},
-  };
-  for (const auto& c : kCases) {
+  for (const auto& c : support::key_spelling_cases()) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     EXPECT_EQ(decode_all(c.bytes), std::vector{key(c.want)});
   }
