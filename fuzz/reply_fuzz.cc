@@ -1,5 +1,5 @@
 // The reply editor fed arbitrary keys, and the reply rules applied to every
-// line it ends. After every key the editor must be sound (at most 255 bytes,
+// line it ends. After every key the editor must be sound (at most 4,096 bytes,
 // the position within the line) and the key must have done what its row of
 // the editing table says; every line ended with Enter must become the value
 // that a plain model of the reply rules gives, never longer than the line.
@@ -62,7 +62,7 @@ std::optional<std::string> model_value(const std::string& line) {
 void check_entered(const std::string& before, std::size_t p, bool insert, char c,
                    const base::ReplyEditor& e) {
   const bool overwrite = !insert && p < before.size();
-  if (!overwrite && before.size() >= 255) {
+  if (!overwrite && before.size() >= base::ReplyEditor::kMaxLength) {
     check(e.beeped() && e.buffer() == before && e.position() == p);
     return;
   }
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     editor = base::ReplyEditor();
   }
-  // The rules alone over the whole input as one line, past the editor's 255.
+  // The rules alone over the whole input as one line, past the editor's limit.
   const std::string line(reinterpret_cast<const char*>(data), size);
   check(base::reply_value(line) == model_value(line));
   return 0;

@@ -105,6 +105,14 @@ void Console::beep() {
   streams_.write_output("\x07");
 }
 
+void Console::show_notice(std::string_view line) {
+  release_console();
+  std::string bytes(line);
+  bytes += '\n';
+  streams_.write_error(bytes);
+  reclaim_console();
+}
+
 void Console::show_progress(std::string_view archive_name) {
   ++archives_done_;
   if (!output_console_ || !screen_.has_display()) return;
@@ -154,6 +162,11 @@ Key Console::next_key() {
   if (input_console_ && keyboard_ != nullptr) return keyboard_->read_key();
   const int byte = streams_.read_input_byte();
   if (byte < 0) return key(KeyKind::kEndOfInput);
+  // A line piped in ends in LF, one written on DOS in CR LF: each is one
+  // end, so the LF right after a CR is no key of its own.
+  const bool after_cr = input_after_cr_;
+  input_after_cr_ = byte == '\r';
+  if (byte == '\n' && after_cr) return key(KeyKind::kNone);
   return key_of_input_byte(static_cast<unsigned char>(byte));
 }
 

@@ -92,22 +92,35 @@ TEST_F(ListingPty, PromptOnAClearedScreenThenClosingScreen) {
 }
 
 // --help and --version answer on standard output and leave the terminal
-// alone: the screen keeps what stood on it, nothing is cleared or asked.
-TEST_F(ListingPty, HelpAndVersionLeaveTheTerminalAlone) {
+// alone: the screen keeps what stood on it, nothing is cleared or asked. An
+// option that is not ours is refused the same way, on standard error, with
+// status 2, even beside one of ours.
+TEST_F(ListingPty, OptionsAreAnsweredOrRefusedLeavingTheTerminalAlone) {
   const struct {
-    const char* arg;
+    std::vector<std::string> args;
+    int status;
     std::string first_row;
-  } kCases[] = {{"--help", "Usage: rotulix"}, {"-h", "Usage: rotulix"}, {"--version", "Rotulix 1.0"},
-                {"-V", "Rotulix 1.0"}};
+  } kCases[] = {
+      {{"--help"}, 0, "Usage: rotulix"},
+      {{"-h"}, 0, "Usage: rotulix"},
+      {{"--version"}, 0, "Rotulix 1.0"},
+      {{"-V"}, 0, "Rotulix 1.0"},
+      {{"--hlep"}, 2, "rotulix: unknown option '--hlep'; see 'rotulix --help'"},
+      {{"-"}, 2, "rotulix: unknown option '-'; see 'rotulix --help'"},
+      {{"C:\\", "--help", "-x"}, 2, "rotulix: unknown option '-x'; see 'rotulix --help'"},
+      {{"-\x1b]2;owned\x07"}, 2, "rotulix: unknown option '-\\x1b]2;owned\\x07'; see 'rotulix --help'"},
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.arg);
+    SCOPED_TRACE(c.args.back());
     support::PtyScreen screen(kCols, kRows);
-    screen.spawn({"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$1\"", rotulix_binary(), c.arg}, env(),
-                 options());
-    ASSERT_EQ(screen.wait_exit(), 0);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$@\"", rotulix_binary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    screen.spawn(argv, env(), options());
+    ASSERT_EQ(screen.wait_exit(), c.status);
     screen.settle();
     EXPECT_EQ(screen.row_text(1), "old output");
     EXPECT_EQ(screen.row_text(2), c.first_row);
+    EXPECT_EQ(screen.raw_output().find('\x1b'), std::string::npos) << "no control sequence reached the terminal";
   }
 }
 
