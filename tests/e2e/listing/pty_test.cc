@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,39 @@ TEST_F(ListingPty, OptionsAreAnsweredOrRefusedLeavingTheTerminalAlone) {
     EXPECT_EQ(screen.row_text(2), c.first_row);
     EXPECT_EQ(screen.raw_output().find('\x1b'), std::string::npos) << "no control sequence reached the terminal";
   }
+}
+
+// A Linux path is longer than DOS's 255 bytes: a 300-byte reply, wrapped
+// over the rows and edited with Left, Del and Home, names the directory
+// listed, not its parent cut at 255 bytes.
+TEST_F(ListingPty, ReplyLongerThanARowIsShownEditedAndListed) {
+  const std::string parent = f_.archive_dir() + "/" + std::string(253 - f_.archive_dir().size(), 'p');
+  ASSERT_EQ(parent.size(), 254u);
+  const std::string dir = parent + "/SUB" + std::string(42, 'c');
+  ASSERT_EQ(dir.size(), 300u);
+  std::filesystem::create_directories(dir);
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "Juego\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_raw());
+  // A stray Q first and a Z ten bytes from the end, then mended.
+  screen_.type("Q" + dir.substr(0, 290) + "Z" + dir.substr(290));
+  std::string keys;
+  for (int i = 0; i < 11; ++i) keys += "\x1b[D";
+  screen_.type(keys + "\x1b[3~\x1b[H\x1b[3~");
+  // 42 + 300 cells over five rows of 80, the cursor back at the reply's start.
+  const std::string shown = kPromptRow + " " + dir;
+  ASSERT_TRUE(screen_.wait_for([&](const support::PtyScreen& s) {
+    std::string rows;
+    for (int r = 1; r <= 5; ++r) rows += s.row_text(r);
+    return rows == shown && s.cursor_row() == 1 && s.cursor_col() == 43;
+  })) << screen_.screen_text();
+  EXPECT_EQ(screen_.row_text(6), "");
+  screen_.type("\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  EXPECT_EQ(f_.list_command_dirs(), std::vector<std::string>{std::filesystem::canonical(dir)});
+  EXPECT_EQ(ListingFixture::read_file(dir + "/listabbs.txt"), "A.ZIP Juego \r\n");
+  EXPECT_FALSE(ListingFixture::exists(parent + "/listabbs.txt"));
 }
 
 TEST_F(ListingPty, DirectoryNotFoundDialogue) {
