@@ -81,9 +81,7 @@ TEST(ConcurrentRuns, ASecondRunInTheSameDirectoryIsRefusedAtTheListing) {
   EXPECT_EQ(second.out, support::answered_prompt(tree.arcs()) +
                             support::untrapped_report("Permission denied", steps::kOpenListingFile));
   // Before that report, one line on standard error says why.
-  EXPECT_EQ(second.err,
-            "rotulix: listabbs.txt is held by another run in this directory (it holds a lock on it); "
-            "try again once it ends\n");
+  EXPECT_EQ(second.err, "rotulix: listabbs.txt: another run in this directory holds it\n");
   EXPECT_EQ(second.exit_status, 1);
   ASSERT_FALSE(first.timed_out);
   EXPECT_TRUE(first.exited);

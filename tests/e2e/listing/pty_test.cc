@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/run_end.h"
@@ -240,6 +241,36 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
   ASSERT_EQ(screen_.type_until_exit("x"), base::kExitFailure);
   screen_.settle();
   expect_cursor(6, 1);
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
+}
+
+// A second run in the directory of a run that holds the listing: the line
+// on standard error, which is the terminal here, stands on its own row
+// before the report, and the report and its key prompt follow as ever.
+TEST_F(ListingPty, ListingHeldByAnotherRunIsNamedBeforeTheReport) {
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "a");
+  f_.hold_extractor("A.ZIP");
+  RunResult first;
+  std::thread first_run([&] { first = f_.run(f_.archive_dir() + "\r"); });
+  for (int i = 0; i < 3000 && !f_.extractor_held(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(f_.extractor_held());
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  const bool prompted = screen_.wait_for_text("Hit any key to return to system");
+  f_.release_extractor();
+  first_run.join();
+  ASSERT_TRUE(prompted) << screen_.screen_text();
+  ASSERT_TRUE(screen_.wait_for_raw());
+  char report[96];
+  std::snprintf(report, sizeof report, "Permission denied in line 0 of module ROTULX10 at address %04X:%04X",
+                listing::steps::kOpenListingFile.segment, listing::steps::kOpenListingFile.offset);
+  expect_rows({kPromptRow + " " + f_.archive_dir(),
+               "rotulix: listabbs.txt: another run in this directory holds it", "", report, "",
+               "Hit any key to return to system"});
+  ASSERT_EQ(screen_.type_until_exit("x"), base::kExitFailure);
+  EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
 }
 

@@ -321,10 +321,15 @@ TEST_F(FileTableTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
     if (c.op != Op::kCreate) write_file("f.txt", "data\x1a");
     fs.fail(c.op, c.failure);
     EXPECT_EQ(code_of([&] { files.table.open_file("f.txt", 2, c.mode); }), c.want);
+    // The cause stays known: a lock held elsewhere is told from a medium
+    // that is write-protected, though both give 70.
+    EXPECT_EQ(files.table.last_open_failure(), c.failure);
     fs.heal(c.op);
     EXPECT_FALSE(files.table.is_open(2));
     EXPECT_EQ(fs.open_handles(), 0);
   }
+  files.table.open_file("f.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.table.last_open_failure(), Failure::kNone);
 }
 
 TEST_F(FileTableTest, ShortWriteGivesDiskFullAndFreesTheNumber) {
