@@ -53,7 +53,9 @@ void RunDriver::main_sequence() {
     const base::ErrorCode code =
         s_.files.table.try_open_file(kListingFileName, kListingFile, base::FileMode::kAppend);
     if (code == 0) return;
-    if (s_.files.table.last_open_failure() == base::Failure::kLockViolation) s_.console.show_notice(kListingHeldNotice);
+    if (s_.files.table.last_open_failure() == base::Failure::kLockViolation) {
+      s_.console.show_notice(kListingHeldNotice);
+    }
     base::raise_error(code);
   });
 

@@ -593,6 +593,21 @@ TEST(RedirectedRun, DescriptionLinesOfAnyLengthAreReadTheirStartCounting) {
   EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"listabbs.txt"});
 }
 
+// The list file is ours, not an uploader's: a name line past the longest
+// text still ends the run with error 5, every earlier line kept.
+TEST(RedirectedRun, OverlongListLineEndsTheRunKeepingEarlierLines) {
+  ListingFixture f;
+  f.set_list_file("A.ZIP\r\n" + std::string(32768, 'x') + "\r\nC.ZIP\r\n");
+  f.set_description("A.ZIP", "fine");
+  f.set_description("C.ZIP", "never");
+  const RunResult r = f.run(f.archive_dir() + "\r");
+  expect_exit(r, base::kExitFailure);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
+                          report("Illegal function call", listing::steps::kReadArchiveName));
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP fine \r\n");
+  EXPECT_EQ(f.extractor_calls().size(), 1u);
+}
+
 TEST(RedirectedRun, LongestDescriptionLineIsRead) {
   ListingFixture f;
   f.set_list_file("B.ZIP\r\n");
