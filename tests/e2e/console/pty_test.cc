@@ -155,6 +155,8 @@ struct Resized {
     bool wait = true;  // false: the next resize follows at once
   };
   std::vector<Step> steps;
+  // The reply the keys make, when they hold editing keys; else they are it.
+  std::string reply;
 };
 
 std::unique_ptr<PtyScreen> started_at(int cols, int rows) {
@@ -176,6 +178,10 @@ TEST(ConsolePty, ResizesWhileAReplyIsTypedLeaveWhatAFreshDrawShows) {
       {{{80, 25, long_reply}, {40, 10, "", false}, {90, 30, "", false}, {25, 6, "", false}, {30, 9, "", false},
         {80, 25, "y"}}},
       {{{42, 6, ""}, {41, 6, ""}, {43, 3, "z"}, {84, 3, ""}}},
+      // The cursor inside the reply: Home, then Right twice.
+      {{{80, 25, "abcdefgh\x1b[H\x1b[C\x1b[C", false}, {30, 6, "", false}, {100, 10, "", false}, {20, 4, "", false}},
+       "abcdefgh"},
+      {{{80, 25, long_reply + "\x1b[H", false}, {20, 5, "", false}, {40, 8, "", false}}, long_reply},
   };
   for (const Resized& series : kSeries) {
     std::string reply;
@@ -200,7 +206,11 @@ TEST(ConsolePty, ResizesWhileAReplyIsTypedLeaveWhatAFreshDrawShows) {
     const auto fresh = started_at(last.cols, last.rows);
     ASSERT_TRUE(fresh->wait_for_raw());
     fresh->type(reply);
-    const std::vector<std::string> want = fresh_rows(last.cols, last.rows, reply);
+    const std::vector<std::string> want = fresh_rows(last.cols, last.rows, series.reply.empty() ? reply : series.reply);
+    if (!last.wait) {
+      EXPECT_TRUE(screen->wait_for([&](const PtyScreen& s) { return rows_of(s, last.rows) == want; }))
+          << screen->screen_text();
+    }
     ASSERT_TRUE(fresh->wait_for([&](const PtyScreen& s) { return rows_of(s, last.rows) == want; }))
         << fresh->screen_text();
     fresh->settle();
