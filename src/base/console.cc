@@ -200,11 +200,14 @@ void Console::redraw_after_resize(Echo& echo, const ReplyEditor& editor) {
   const int width = screen_.width();
   const int text_rows = screen_.height() - 1;
   const CursorPos origin{std::clamp(old_origin.row, 1, text_rows), std::min(old_origin.col, width)};
-  const long cursor_rows_in =
-      floor_div(old_origin.col - 1L + prompt_length + static_cast<long>(editor.position()), old_width);
-  const long moved_top = std::max(1L, screen_.cursor().row - cursor_rows_in);
+  long top = origin.row;
+  if (const std::optional<CursorPos> visible = screen_.resize_report()) {
+    const long cursor_rows_in =
+        floor_div(old_origin.col - 1L + prompt_length + static_cast<long>(editor.position()), old_width);
+    top = std::clamp(visible->row - cursor_rows_in, 1L, top);
+  }
   const std::string blanks(static_cast<std::size_t>(width), ' ');
-  for (long row = std::min<long>(moved_top, origin.row); row <= text_rows; ++row) {
+  for (long row = top; row <= text_rows; ++row) {
     screen_.put_at(CursorPos{static_cast<int>(row), row == origin.row ? origin.col : 1}, blanks);
   }
   Echo whole{origin, 0, {}, width};

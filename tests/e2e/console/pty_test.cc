@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "support/pty_screen.h"
@@ -220,6 +221,44 @@ TEST(ConsolePty, ResizesWhileAReplyIsTypedLeaveWhatAFreshDrawShows) {
     EXPECT_EQ(screen->cursor_col(), fresh->cursor_col());
     screen->type("\r\r");
     EXPECT_EQ(screen->wait_exit(), 0);
+  }
+}
+
+TEST(ConsolePty, RandomSeriesOfResizesLeaveWhatAFreshDrawShows) {
+  // Sizes from 10 x 3 to 119 x 37, some following at once, with nothing, a
+  // few characters or a long run typed at each; after each step waited
+  // for, the screen is the fresh draw of the reply at that size.
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Resized::Step> steps;
+    const int n = 2 + static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) {
+      Resized::Step step{10 + static_cast<int>(random() % 110), 3 + static_cast<int>(random() % 35), "",
+                         random() % 3 == 0};
+      const auto kind = random() % 4;
+      if (kind == 1) step.typed = std::string(1 + random() % 20, static_cast<char>('a' + round % 26));
+      if (kind == 2) step.typed = std::string(150 + random() % 200, 'q');
+      steps.push_back(step);
+    }
+    steps.back().wait = true;
+    std::string reply;
+    std::string trace = std::to_string(round) + ":";
+    const auto screen = started_at(steps.front().cols, steps.front().rows);
+    ASSERT_TRUE(screen->wait_for_raw());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Resized::Step& step = steps[i];
+      trace += " " + std::to_string(step.cols) + "x" + std::to_string(step.rows) + "+" +
+               std::to_string(step.typed.size()) + (step.wait ? "" : "!");
+      if (i > 0) screen->resize(step.cols, step.rows);
+      screen->type(step.typed);
+      reply += step.typed;
+      if (!step.wait) continue;
+      const std::vector<std::string> want = fresh_rows(step.cols, step.rows, reply);
+      EXPECT_TRUE(screen->wait_for([&](const PtyScreen& s) { return rows_of(s, step.rows) == want; }))
+          << trace << "\n" << screen->screen_text();
+    }
+    screen->type("\r\r");
+    EXPECT_EQ(screen->wait_exit(), 0) << trace;
   }
 }
 
