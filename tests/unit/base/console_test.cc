@@ -344,6 +344,20 @@ TEST(ConsoleResize, ReplyAtTheNarrowerWidth) {
   EXPECT_EQ(r.display.visible_cursor(), (CursorPos{2, 7}));
 }
 
+TEST(ConsoleResize, OutputGoesOnAtTheModelsCursorWhateverTheDisplayReports) {
+  // A resize between the clearing and the prompt: the display reports the
+  // cursor where its last put left it, but the prompt goes where output
+  // goes next, row 1 of the cleared screen.
+  Rig r(20, 6);
+  r.console.show_line("old text");
+  r.console.clear_screen();
+  r.display.resize(30, 6, CursorPos{5, 20});
+  r.keyboard.type(chars("ab") + kEnter);
+  EXPECT_EQ(r.console.ask_reply("P: "), "ab");
+  EXPECT_EQ(r.display.row(1), "P: ab" + std::string(25, ' '));
+  EXPECT_EQ(r.console.cursor(), (CursorPos{2, 1}));
+}
+
 TEST(ConsoleProgress, TitleCountsTheNamesBeforeThisOne) {
   Rig r(20, 5);
   r.console.show_progress("A.ZIP");
