@@ -5,7 +5,7 @@
 // and outside commands run in between. The display checks the contract at
 // every call and stops the run on the first breach: cells put only in the
 // text area and inside the row, never on the bottom row, the visible cursor
-// always on the grid. Every reply given back holds at most the editor's 255 bytes.
+// always on the grid. Every reply given back holds at most the editor's limit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -60,6 +60,7 @@ class Streams final : public base::ConsoleStreams {
   bool input_is_console() const override { return true; }
   bool output_is_console() const override { return true; }
   void write_output(std::string_view) override {}
+  void write_error(std::string_view) override {}
   int read_input_byte() override { return -1; }
 };
 

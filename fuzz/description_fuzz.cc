@@ -33,6 +33,7 @@ class NoStreams final : public base::ConsoleStreams {
   bool input_is_console() const override { return false; }
   bool output_is_console() const override { return false; }
   void write_output(std::string_view) override {}
+  void write_error(std::string_view) override {}
   int read_input_byte() override { return -1; }
 };
 

@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     editor = base::ReplyEditor();
   }
-  // The rules alone over the whole input as one line, past the editor's 255.
+  // The rules alone over the whole input as one line, past the editor's limit.
   const std::string line(reinterpret_cast<const char*>(data), size);
   FUZZ_CHECK(base::reply_value(line) == model_value(line));
   return 0;

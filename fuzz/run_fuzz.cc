@@ -29,6 +29,7 @@ class Streams final : public base::ConsoleStreams {
   bool input_is_console() const override { return false; }
   bool output_is_console() const override { return false; }
   void write_output(std::string_view) override {}
+  void write_error(std::string_view) override {}
   int read_input_byte() override {
     return at_ < input_.size() ? static_cast<unsigned char>(input_[at_++]) : -1;
   }

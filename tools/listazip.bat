@@ -4,7 +4,8 @@
 # whose names end in .zip, .arj or .rar in any case, sorted in byte order,
 # one a line with CR LF, each name the bytes it has on disk. Names that a
 # list file cannot carry (holding CR, LF or 0x1A) are left out and named on
-# standard error. Folders and other kinds of file are not listed.
+# standard error, control bytes shown as \xHH. Folders and other kinds of
+# file are not listed.
 #
 # An old listazip.dat goes first, so that a list left by a run that was cut
 # short is never read again; when no archive is found, no list file is left,
@@ -41,9 +42,16 @@ found=$(mktemp "${TMPDIR:-/tmp}/listazip.XXXXXX") || fail "no room for a tempora
 find -L . -mindepth 1 -maxdepth 1 -type f \
   \( -iname '*.zip' -o -iname '*.arj' -o -iname '*.rar' \) -printf '%P\0' >"$found" 2>/dev/null
 
-# Names the list file cannot carry, shown with the bytes spelled out.
+# Names the list file cannot carry, on standard error with every control
+# byte (below 0x20, and 0x7F) shown as \x and two hex digits, so that a name
+# an uploader chose never drives the terminal the message reaches.
+visible=""
+for n in $(seq 1 31) 127; do
+  h=$(printf '%02x' "$n")
+  visible="$visible s/\\x$h/\\\\x$h/g;"
+done
 grep -zaP '[\r\n\x1a]' "$found" |
-  sed -z 's/\r/\\r/g; s/\n/\\n/g; s/\x1a/\\x1a/g' |
+  sed -z "$visible" |
   tr '\0' '\n' |
   sed "s/^/$me: left out, its name holds CR, LF or 0x1A: /" >&2
 

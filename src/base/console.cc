@@ -105,6 +105,14 @@ void Console::beep() {
   streams_.write_output("\x07");
 }
 
+void Console::show_notice(std::string_view line) {
+  release_console();
+  std::string bytes(line);
+  bytes += '\n';
+  streams_.write_error(bytes);
+  reclaim_console();
+}
+
 void Console::show_progress(std::string_view archive_name) {
   ++archives_done_;
   if (!output_console_ || !screen_.has_display()) return;
@@ -154,6 +162,11 @@ Key Console::next_key() {
   if (input_console_ && keyboard_ != nullptr) return keyboard_->read_key();
   const int byte = streams_.read_input_byte();
   if (byte < 0) return key(KeyKind::kEndOfInput);
+  // A line piped in ends in LF, one written on DOS in CR LF: each is one
+  // end, so the LF right after a CR is no key of its own.
+  const bool after_cr = input_after_cr_;
+  input_after_cr_ = byte == '\r';
+  if (byte == '\n' && after_cr) return key(KeyKind::kNone);
   return key_of_input_byte(static_cast<unsigned char>(byte));
 }
 
@@ -171,25 +184,33 @@ CursorPos Console::echo_position(const Echo& echo, std::size_t index) const {
 }
 
 void Console::redraw_after_resize(Echo& echo, const ReplyEditor& editor) {
-  // Where the prompt began, in the old width, and how many rows it and the
-  // reply covered then.
+  // Where the prompt began, in the old width; above row 1 when a long reply
+  // had scrolled it off the top.
   const int old_width = echo.width;
   const long prompt_length = static_cast<long>(echo.prompt.size());
   const CursorPos old_origin = offset_position(echo.start, -prompt_length, old_width);
-  const long old_cells = prompt_length + static_cast<long>(echo.drawn);
-  const int old_rows = static_cast<int>(floor_div(old_origin.col - 1L + std::max(old_cells, 1L) - 1, old_width)) + 1;
-  // The prompt begins again in its column, on the row that keeps the
-  // cursor's distance from it: the screen model's cursor is where the
-  // display says the visible cursor stands, or the old one kept.
+  // The terminal keeps, cuts or moves the old drawing as it likes on a
+  // resize, and several resizes may have come at once, so nothing of it is
+  // trusted: the prompt and the reply are drawn as a fresh draw at the new
+  // size would draw them. The prompt begins again on its own row, kept
+  // within the new text area (the top row when it had scrolled off), in its
+  // column; from there to the end of the text area every cell is blanked
+  // first, and rows the terminal may have moved the old drawing up into
+  // (where it left the cursor, less the cursor's rows into the echo) too.
   const int width = screen_.width();
   const int text_rows = screen_.height() - 1;
-  const int edit_rows = echo_position(echo, editor.position()).row - old_origin.row;
-  CursorPos origin{screen_.cursor().row - edit_rows, std::min(old_origin.col, width)};
-  origin.row = std::clamp(origin.row, 1, text_rows);
-  // The rows the old drawing covered are blanked, the text area's alone.
-  const long rows_left = text_rows - origin.row + 1;
-  const long blank_cells = std::min<long>(old_rows, rows_left) * width - (origin.col - 1);
-  Echo whole{origin, static_cast<std::size_t>(std::max(0L, blank_cells)), {}, width};
+  const CursorPos origin{std::clamp(old_origin.row, 1, text_rows), std::min(old_origin.col, width)};
+  long top = origin.row;
+  if (const std::optional<CursorPos> visible = screen_.resize_report()) {
+    const long cursor_rows_in =
+        floor_div(old_origin.col - 1L + prompt_length + static_cast<long>(editor.position()), old_width);
+    top = std::clamp(visible->row - cursor_rows_in, 1L, top);
+  }
+  const std::string blanks(static_cast<std::size_t>(width), ' ');
+  for (long row = top; row <= text_rows; ++row) {
+    screen_.put_at(CursorPos{static_cast<int>(row), row == origin.row ? origin.col : 1}, blanks);
+  }
+  Echo whole{origin, 0, {}, width};
   const std::string text = std::string(echo.prompt) + editor.buffer();
   draw_echo(whole, text, echo.prompt.size() + editor.position(), editor.insert_mode());
   echo.start = offset_position(whole.start, prompt_length, width);

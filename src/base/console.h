@@ -37,6 +37,10 @@ class Console : public ConsoleLink {
   // when redirected input ends first; throws BreakTyped after "*Break*".
   std::string ask_reply(std::string_view prompt);
   void beep();                               // Beep
+  // One line (without its line end) on standard error, for the operator or
+  // the log beside the report that follows. Standard error is often the
+  // terminal: it is handed over around the line as for an outside command.
+  void show_notice(std::string_view line);
   // The name loop's progress, in the terminal window's title while standard
   // output is the console: one call for each archive name, so the calls
   // before it count the archives done.
@@ -95,6 +99,8 @@ class Console : public ConsoleLink {
   bool closed_ = false;
   int output_column_ = 1;
   long archives_done_ = -1;
+  // Redirected input: the byte read last was a CR.
+  bool input_after_cr_ = false;
 };
 
 }  // namespace base

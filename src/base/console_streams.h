@@ -15,6 +15,8 @@ class ConsoleStreams {
 
   // The bytes, unchanged, to standard output.
   virtual void write_output(std::string_view bytes) = 0;
+  // The bytes, unchanged, to standard error.
+  virtual void write_error(std::string_view bytes) = 0;
 
   // One byte of standard input, or -1 at its end. Throws EndSignal when an
   // end signal arrives from outside while it waits.

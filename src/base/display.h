@@ -32,7 +32,7 @@ class Display {
   virtual DisplayGeometry open() = 0;
   // The display's new size, with the cursor when the display says where it
   // stands, when it changed size since open() or the last call; the text
-  // area is then set up for the new size.
+  // area is then set up for the new size and the bottom row blanked.
   virtual std::optional<DisplayGeometry> resized() = 0;
 
   // The bytes' characters in cells (row, col).. of one row, light grey on

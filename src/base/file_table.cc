@@ -48,6 +48,12 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
 
 ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
                                    Links links) {
+  last_open_failure_ = Failure::kNone;
+  // Each failure of the disk is kept for last_open_failure() on its way out.
+  const auto failed = [this](Failure f, ErrorCode code) {
+    last_open_failure_ = f;
+    return code;
+  };
   CheckedName checked;
   if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/true, checked)) return code;
   if (!valid_number(number)) return code::kBadFileNameOrNumber;
@@ -65,9 +71,9 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
     Failure f = fs_.open_read(checked.path, links, record->handle);
     if (f != Failure::kNone) {
       const std::string path = resolve_case(fs_, checked.path).path;
-      if (path == checked.path) return open_read_code(f);
+      if (path == checked.path) return failed(f, open_read_code(f));
       f = fs_.open_read(path, links, record->handle);
-      if (f != Failure::kNone) return open_read_code(f);
+      if (f != Failure::kNone) return failed(f, open_read_code(f));
     }
     table_[number] = std::move(record);
     return 0;
@@ -79,9 +85,9 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
     // A new file takes the name as given, not a case-folded one.
     f = fs_.create_file(path, record->handle);
     if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
-    else if (f != Failure::kNone) return create_code(f);
+    else if (f != Failure::kNone) return failed(f, create_code(f));
   }
-  if (f != Failure::kNone) return open_append_code(f);
+  if (f != Failure::kNone) return failed(f, open_append_code(f));
 
   // Every write lands at the end of the file, whoever else writes. The text
   // ends at the first end-of-file mark among the last 128 bytes, if any:
@@ -106,7 +112,7 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   }
   if (f != Failure::kNone) {
     fs_.close(record->handle);
-    return transfer_code(f);
+    return failed(f, transfer_code(f));
   }
   table_[number] = std::move(record);
   return 0;
@@ -130,7 +136,13 @@ bool FileTable::at_end_of_file(int number) {
   return record.at_end;
 }
 
-std::string FileTable::read_line(int number) {
+std::string FileTable::read_line(int number) { return read_line_within(number, kMaxTextLength, true); }
+
+std::string FileTable::read_line_prefix(int number, std::size_t keep) {
+  return read_line_within(number, keep, false);
+}
+
+std::string FileTable::read_line_within(int number, std::size_t limit, bool refuse_longer) {
   OpenFileRecord& record = open_record(number);
   if (record.mode != FileMode::kRead) raise_error(code::kInputPastEndOfFile);
   if (at_end_of_file(number)) raise_error(code::kInputPastEndOfFile);
@@ -149,12 +161,13 @@ std::string FileTable::read_line(int number) {
     while (run_end != to && !rule_byte(*run_end)) ++run_end;
     if (run_end != from) {
       const auto run = static_cast<std::size_t>(run_end - from);
-      if (line.size() + run > kMaxTextLength) {
+      if (line.size() + run > limit && refuse_longer) {
         // Refused at the first byte past the limit, which is consumed.
-        record.next += kMaxTextLength - line.size() + 1;
+        record.next += limit - line.size() + 1;
         raise_error(code::kIllegalFunctionCall);
       }
-      line.append(from, run);
+      // Past the limit, the rest of the line is read and dropped.
+      line.append(from, std::min(run, limit - line.size()));
       record.next += run;
       after_ordinary_lf = false;
       continue;
@@ -172,7 +185,10 @@ std::string FileTable::read_line(int number) {
     if (c == '\n' && record.line_ends == LineEnds::kCrOrLf) break;
     after_ordinary_lf = c == '\n';
     if (c == '\0') continue;
-    if (line.size() == kMaxTextLength) raise_error(code::kIllegalFunctionCall);
+    if (line.size() == limit) {
+      if (refuse_longer) raise_error(code::kIllegalFunctionCall);
+      continue;
+    }
     line.push_back(c);
   }
   return line;

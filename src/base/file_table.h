@@ -61,6 +61,10 @@ class FileTable {
                           Links links = Links::kOwn);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
+  // ReadLine for text whose lines may be of any length (a description an
+  // uploader wrote): the first `keep` bytes of the line, the rest read and
+  // dropped, so that memory stays bounded and no length is refused.
+  std::string read_line_prefix(int number, std::size_t keep);
   void write_line(int number, std::string_view text);                 // WriteLine
   void close_file(int number);                                        // CloseFile
   void close_all_files();                                             // CloseAllFiles
@@ -69,6 +73,11 @@ class FileTable {
   // each failure is handed to on_failure and the closing goes on.
   void close_all_files_reporting(const std::function<void(ErrorCode)>& on_failure);
 
+  // The host's answer that made the last failed opening fail (kNone when
+  // the last opening worked or failed before reaching the disk): tells a
+  // lock held by another process from the other causes of one code.
+  Failure last_open_failure() const { return last_open_failure_; }
+
   bool is_open(int number) const;
   // True when a file of this full name is open under any number.
   bool holds(std::string_view full_name) const;
@@ -76,6 +85,9 @@ class FileTable {
  private:
   OpenFileRecord& open_record(int number);
   void release(int number);
+  // ReadLine with at most `limit` bytes kept: a longer line raises 5 when
+  // refuse_longer, else its rest is read and dropped.
+  std::string read_line_within(int number, std::size_t limit, bool refuse_longer);
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
   // Appending: bytes to the file, the mark cut off first.
@@ -83,6 +95,7 @@ class FileTable {
 
   FileSystem& fs_;
   std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]
+  Failure last_open_failure_ = Failure::kNone;
 };
 
 }  // namespace base

@@ -4,8 +4,8 @@ namespace base {
 
 Key key_of_input_byte(unsigned char byte) {
   switch (byte) {
-    case 0x0D: return key(KeyKind::kEnter);
-    case 0x0A: return key(KeyKind::kNone);
+    case 0x0D:
+    case 0x0A: return key(KeyKind::kEnter);
     case 0x03:
     case 0x1C: return key(KeyKind::kBreak);
     case 0x08: return key(KeyKind::kBackspace);

@@ -42,9 +42,10 @@ inline constexpr Key char_key(unsigned char byte) { return Key{KeyKind::kChar, b
 inline constexpr Key key(KeyKind kind) { return Key{kind, 0}; }
 
 // The key of one byte of redirected standard input: each byte is one key,
-// with no escape decoding and no timeout. CR is Enter, LF does nothing,
-// 0x03 and 0x1C are the break, BS is Backspace, TAB is Tab, ESC is Esc,
-// 0x20-0xFF are character keys, every other control byte beeps.
+// with no escape decoding and no timeout. CR and LF are Enter (the console
+// takes the LF of a CR LF as part of that one end), 0x03 and 0x1C are the
+// break, BS is Backspace, TAB is Tab, ESC is Esc, 0x20-0xFF are character
+// keys, every other control byte beeps.
 Key key_of_input_byte(unsigned char byte);
 
 // Where the reply editor gets its keys from: the terminal's keyboard.

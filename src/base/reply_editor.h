@@ -1,5 +1,6 @@
 // The reply editor: the line being typed at AskReply, fed one key at a time.
-// The buffer holds at most 255 bytes; the edit position P runs 0..L; insert
+// The buffer holds at most 4,096 bytes, the host's path limit, so that any
+// directory it can name can be typed; the edit position P runs 0..L; insert
 // mode is off at the start of every reply.
 #pragma once
 
@@ -12,7 +13,7 @@ namespace base {
 
 class ReplyEditor {
  public:
-  static constexpr std::size_t kMaxLength = 255;
+  static constexpr std::size_t kMaxLength = 4096;
 
   enum class Outcome { kEditing, kEnter, kBreak };
 
@@ -26,7 +27,7 @@ class ReplyEditor {
 
  private:
   // Enters one byte at P by the mode; false (and a beep) when it would make
-  // the line longer than 255 bytes.
+  // the line longer than kMaxLength bytes.
   bool enter(unsigned char byte);
 
   std::string buffer_;

@@ -16,6 +16,7 @@ namespace base {
 inline constexpr int kExitSuccess = 0;      // an end through Finish
 inline constexpr int kExitFailure = 1;      // the untrapped-error report, an unrecoverable
                                             // error shown by a trap, a start-up failure
+inline constexpr int kExitUsage = 2;        // an option that is not ours: nothing was done
 inline constexpr int kExitInterrupted = 130;  // a break, an interrupted command: as a shell
                                               // reports an interrupted job (128 + SIGINT)
 

@@ -29,14 +29,18 @@ bool Screen::follow_resize() {
   if (!geometry) return false;
   width_ = std::max(geometry->width, 1);
   height_ = std::max(geometry->height, 2);
-  // Column W+1 stays the pending wrap of the new width.
-  CursorPos at = geometry->cursor.value_or(cursor_);
-  at.row = std::clamp(at.row, 1, height_);
-  at.col = std::clamp(at.col, 1, geometry->cursor ? width_ : width_ + 1);
-  cursor_ = at;
+  // The model's cursor is kept, not the terminal's: the display moves its
+  // cursor only to put or to show it, so after a clearing, say, it need not
+  // stand where output goes next. Column W+1 stays the pending wrap of the
+  // new width.
+  cursor_.row = std::clamp(cursor_.row, 1, height_);
+  cursor_.col = std::clamp(cursor_.col, 1, width_ + 1);
+  resize_report_ = geometry->cursor;
+  if (resize_report_) *resize_report_ = visible(*resize_report_);
   if (cursor_.row == height_) {
     scroll();
     cursor_.row = height_ - 1;
+    if (resize_report_ && resize_report_->row > 1) --resize_report_->row;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 // still keeps its cursor and sends nothing.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/display.h"
@@ -20,11 +21,14 @@ class Screen {
   // text area scrolling up one row first.
   void open();
 
-  // Takes the display's new size when it changed: the cursor where the
-  // display says it is, else kept within the new grid; on the bottom row it
-  // goes to row H-1, the text area scrolling up one row first. True when
-  // the size changed.
+  // Takes the display's new size when it changed: the cursor kept within
+  // the new grid; on the bottom row it goes to row H-1, the text area
+  // scrolling up one row first. True when the size changed.
   bool follow_resize();
+  // Where the display said its visible cursor stood after the last resize,
+  // in the rows as they stand now (after that scroll); none when it did not
+  // say. Tells where the terminal moved what it showed.
+  std::optional<CursorPos> resize_report() const { return resize_report_; }
 
   bool has_display() const { return display_ != nullptr; }
   int width() const { return width_; }
@@ -73,6 +77,7 @@ class Screen {
   int width_ = 80;
   int height_ = 25;
   CursorPos cursor_{1, 1};
+  std::optional<CursorPos> resize_report_;
 };
 
 }  // namespace base

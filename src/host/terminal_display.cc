@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "host/tty_streams.h"
 #include "host/window_size_signal.h"
 
@@ -61,6 +63,9 @@ std::optional<base::DisplayGeometry> TerminalDisplay::resized() {
   writer_.set_size(size.ws_col, size.ws_row);
   base::DisplayGeometry geometry{writer_.width(), writer_.height(), query_cursor()};
   writer_.take();  // the scroll region for the new height
+  // What the terminal moved onto the bottom row as it resized is no output
+  // of ours: the row is left blank, as output always leaves it.
+  writer_.put(writer_.height(), 1, std::string(static_cast<std::size_t>(writer_.width()), ' '));
   return geometry;
 }
 

@@ -13,6 +13,8 @@ TtyStreams::TtyStreams() : input_console_(::isatty(0) == 1), output_console_(::i
 
 void TtyStreams::write_output(std::string_view bytes) { write_all(1, bytes); }
 
+void TtyStreams::write_error(std::string_view bytes) { write_all(2, bytes); }
+
 int TtyStreams::read_input_byte() {
   if (input_ended_) return -1;
   for (;;) {

@@ -14,6 +14,7 @@ class TtyStreams : public base::ConsoleStreams {
   bool input_is_console() const override { return input_console_; }
   bool output_is_console() const override { return output_console_; }
   void write_output(std::string_view bytes) override;
+  void write_error(std::string_view bytes) override;
   // One byte at a time, so that an outside command started later finds
   // standard input where the reply ended.
   int read_input_byte() override;

@@ -5,16 +5,24 @@
 
 namespace listing {
 
-base::Text type_tag(std::string_view archive_name) {
-  const auto dot = static_cast<long>(base::text_find(archive_name, "."));
-  return base::lower_case(base::text_substring(archive_name, dot + 1, 3));
-}
-
 std::optional<Extractor> find_extractor(std::string_view tag) {
   for (const Extractor& row : kExtractors) {
     if (base::text_compare(tag, row.tag) == 0) return row;
   }
   return std::nullopt;
+}
+
+base::Text type_tag(std::string_view archive_name) {
+  // Names on this host may hold several dots (juego.v2.zip): the last one
+  // gives the tag when that names an extractor. Otherwise the first one
+  // does, as it always has, so that PACK.ZIP.OLD stays a zip.
+  const std::size_t last = archive_name.rfind('.');
+  if (last != std::string_view::npos) {
+    base::Text tag = base::lower_case(archive_name.substr(last + 1, 3));
+    if (find_extractor(tag)) return tag;
+  }
+  const auto dot = static_cast<long>(base::text_find(archive_name, "."));
+  return base::lower_case(base::text_substring(archive_name, dot + 1, 3));
 }
 
 void dispatch_archive(Services& s, std::string_view archive_name) {

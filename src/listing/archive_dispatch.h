@@ -25,8 +25,9 @@ inline constexpr Extractor kExtractors[] = {
 
 inline constexpr char kExtractSuffix[] = " file_id.diz";
 
-// The three characters after the first dot (the first three of a name with
-// no dot), as many as there are, A-Z lower-cased.
+// The three characters after the last dot when they name an extractor's
+// tag; otherwise those after the first dot (the first three of a name with
+// no dot); as many as there are, A-Z lower-cased.
 base::Text type_tag(std::string_view archive_name);
 
 // The row whose tag equals the type tag exactly, if any.

@@ -13,6 +13,9 @@
 namespace listing {
 
 inline constexpr std::size_t kCollectLimit = 999;
+// The most of one line that can reach the collected text, which holds at
+// most 1,001 characters: the rest of a longer line never counts.
+inline constexpr std::size_t kLineBytesCounted = kCollectLimit + 2;
 
 // Collects the lines one at a time, so that the reader stops reading as soon
 // as the limit is passed. The collected text never holds more than 1,001

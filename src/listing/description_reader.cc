@@ -29,7 +29,10 @@ void read_description(Services& s, std::string_view archive_name) {
       s.traps.step(steps::kDescriptionAtEnd, [&] { at_end = s.files.table.at_end_of_file(kDescriptionFile); });
       if (at_end) break;
       base::Text line;
-      s.traps.step(steps::kReadDescriptionLine, [&] { line = s.files.table.read_line(kDescriptionFile); });
+      // A line of any length is read: an uploader wrote it, and only its
+      // first characters can count.
+      s.traps.step(steps::kReadDescriptionLine,
+                   [&] { line = s.files.table.read_line_prefix(kDescriptionFile, kLineBytesCounted); });
       s.traps.step(steps::kCollectLine, [&] { collector.add_line(line); });
     }
     // Runs of blanks shrunk, then the listing line.

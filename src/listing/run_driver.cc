@@ -46,9 +46,18 @@ void RunDriver::main_sequence() {
   traps.step(steps::kOpenListFile, [&] { s_.files.table.open_file(kListFileName, kListFile, base::FileMode::kRead); });
   traps.disarm_trap();
 
-  // The listing file, created when missing, with no trap armed.
-  traps.step(steps::kOpenListingFile,
-             [&] { s_.files.table.open_file(kListingFileName, kListingFile, base::FileMode::kAppend); });
+  // The listing file, created when missing, with no trap armed. A run holds
+  // a lock on it while it appends: when another holds it, the report alone
+  // would not say why, so one line on standard error says so first.
+  traps.step(steps::kOpenListingFile, [&] {
+    const base::ErrorCode code =
+        s_.files.table.try_open_file(kListingFileName, kListingFile, base::FileMode::kAppend);
+    if (code == 0) return;
+    if (s_.files.table.last_open_failure() == base::Failure::kLockViolation) {
+      s_.console.show_notice(kListingHeldNotice);
+    }
+    base::raise_error(code);
+  });
 
   // Every name of the list file, in file order.
   for (;;) {

@@ -34,6 +34,7 @@ inline constexpr int kListingFile = 3;
 inline constexpr char kListCommand[] = "listazip.bat";
 inline constexpr char kListFileName[] = "listazip.dat";
 inline constexpr char kListingFileName[] = "listabbs.txt";
+inline constexpr char kListingHeldNotice[] = "rotulix: listabbs.txt: another run in this directory holds it";
 inline constexpr char kDescriptionFileName[] = "file_id.diz";
 
 struct Services {

@@ -83,9 +83,11 @@ class FakeStreams : public base::ConsoleStreams {
   bool input_is_console() const override { return input_console_; }
   bool output_is_console() const override { return output_console_; }
   void write_output(std::string_view bytes) override { output_ += bytes; }
+  void write_error(std::string_view bytes) override { error_ += bytes; }
   int read_input_byte() override;
 
   const std::string& output() const { return output_; }
+  const std::string& error() const { return error_; }
 
  private:
   bool input_console_;
@@ -93,6 +95,7 @@ class FakeStreams : public base::ConsoleStreams {
   std::string input_;
   std::size_t read_ = 0;
   std::string output_;
+  std::string error_;
 };
 
 // Keys as typed; when they run out, read_key() throws EndSignal{0}, so a

@@ -44,14 +44,24 @@ TEST_F(Listazip, ListsRegularArchiveFilesInByteOrderWithCrLf) {
 }
 
 TEST_F(Listazip, LeavesOutAndNamesWhatAListFileCannotCarry) {
-  for (const char* name : {"ok.zip", "cr\r.zip", "lf\n.arj", "sub\x1a.rar"}) touch(name);
+  // Each control byte of a name left out shows as \x and two lowercase hex
+  // digits: a title-setting sequence an uploader put in a name never
+  // reaches the terminal. Names the list carries keep their bytes.
+  for (const char* name : {"ok.zip", "cr\r.zip", "lf\n.arj", "sub\x1a.rar", "t\x1b]2;owned\x07\r\x7f.zip",
+                           "esc\x1b.zip"}) {
+    touch(name);
+  }
   const auto r = run();
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(support::read_file(dir_ / "listazip.dat"), "ok.zip\r\n");
-  for (const char* shown : {"cr\\r.zip\n", "lf\\n.arj\n", "sub\\x1a.rar\n"}) {
+  EXPECT_EQ(support::read_file(dir_ / "listazip.dat"), "esc\x1b.zip\r\nok.zip\r\n");
+  for (const char* shown : {": cr\\x0d.zip\n", ": lf\\x0a.arj\n", ": sub\\x1a.rar\n",
+                            ": t\\x1b]2;owned\\x07\\x0d\\x7f.zip\n"}) {
     EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
   }
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+  EXPECT_TRUE(std::none_of(r.err.begin(), r.err.end(), [](char c) {
+    return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+  })) << r.err;
 }
 
 // An old list file, or a link planted under its name, goes before the

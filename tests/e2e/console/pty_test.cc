@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <sstream>
 
 #include "support/pty_screen.h"
@@ -121,6 +123,143 @@ TEST(ConsolePty, ResizeTakesEffectForTheReplyAndLaterOutput) {
   EXPECT_EQ(p.screen.row_text(8), "line 29");
   p.screen.type("\r");
   EXPECT_EQ(p.screen.wait_exit(), 0);
+}
+
+// What a fresh start at cols x rows shows once `reply` is typed at the first
+// prompt: the prompt and the reply from row 1 on, wrapped at the width, the
+// text area's last rows when they need more, the bottom row blank.
+std::vector<std::string> fresh_rows(int cols, int rows, const std::string& reply) {
+  const std::string text = kPrompt + reply;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < text.size(); i += static_cast<std::size_t>(cols)) {
+    lines.push_back(text.substr(i, static_cast<std::size_t>(cols)));
+  }
+  const auto text_rows = static_cast<std::size_t>(rows - 1);
+  if (lines.size() > text_rows) lines.erase(lines.begin(), lines.end() - static_cast<long>(text_rows));
+  lines.resize(static_cast<std::size_t>(rows));
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+std::vector<std::string> rows_of(const PtyScreen& s, int rows) {
+  std::vector<std::string> out;
+  for (int r = 1; r <= rows; ++r) out.push_back(s.row_text(r));
+  return out;
+}
+
+// A series of window sizes, and what is typed at each, on the console
+// probe's first prompt; started on a terminal that shows a shell's output.
+struct Resized {
+  struct Step {
+    int cols, rows;
+    std::string typed;
+    bool wait = true;  // false: the next resize follows at once
+  };
+  std::vector<Step> steps;
+  // The reply the keys make, when they hold editing keys; else they are it.
+  std::string reply;
+};
+
+std::unique_ptr<PtyScreen> started_at(int cols, int rows) {
+  auto screen = std::make_unique<PtyScreen>(cols, rows);
+  std::string shell;
+  for (int i = 1; i <= 30; ++i) shell += "$ earlier output " + std::to_string(i) + "\r\n";
+  screen->preload(shell + "$ ./rotulix");
+  screen->spawn({CONSOLE_PROBE}, kEnv);
+  return screen;
+}
+
+TEST(ConsolePty, ResizesWhileAReplyIsTypedLeaveWhatAFreshDrawShows) {
+  const std::string long_reply(300, 'x');
+  const Resized kSeries[] = {
+      {{{25, 6, "abc"}, {100, 30, ""}}},
+      {{{100, 30, "abc"}, {25, 6, "de"}, {100, 30, "f"}}},
+      {{{80, 25, "hola"}, {30, 8, " mundo"}, {120, 40, ""}, {20, 5, long_reply}, {60, 20, ""},
+        {10, 4, ""}, {100, 30, "fin"}}},
+      {{{80, 25, long_reply}, {40, 10, "", false}, {90, 30, "", false}, {25, 6, "", false}, {30, 9, "", false},
+        {80, 25, "y"}}},
+      {{{42, 6, ""}, {41, 6, ""}, {43, 3, "z"}, {84, 3, ""}}},
+      // The cursor inside the reply: Home, then Right twice.
+      {{{80, 25, "abcdefgh\x1b[H\x1b[C\x1b[C", false}, {30, 6, "", false}, {100, 10, "", false}, {20, 4, "", false}},
+       "abcdefgh"},
+      {{{80, 25, long_reply + "\x1b[H", false}, {20, 5, "", false}, {40, 8, "", false}}, long_reply},
+  };
+  for (const Resized& series : kSeries) {
+    std::string reply;
+    std::string trace;
+    const Resized::Step& first = series.steps.front();
+    const auto screen = started_at(first.cols, first.rows);
+    ASSERT_TRUE(screen->wait_for_raw());
+    for (const Resized::Step& step : series.steps) {
+      trace += std::to_string(step.cols) + "x" + std::to_string(step.rows) + " ";
+      SCOPED_TRACE(trace);
+      if (&step != &first) screen->resize(step.cols, step.rows);
+      screen->type(step.typed);
+      reply += step.typed;
+      if (!step.wait) continue;
+      const std::vector<std::string> want = fresh_rows(step.cols, step.rows, reply);
+      EXPECT_TRUE(screen->wait_for([&](const PtyScreen& s) { return rows_of(s, step.rows) == want; }))
+          << screen->screen_text();
+    }
+    // The same reply typed after starting at the final size: the same cells,
+    // the cursor in the same place.
+    const Resized::Step& last = series.steps.back();
+    const auto fresh = started_at(last.cols, last.rows);
+    ASSERT_TRUE(fresh->wait_for_raw());
+    fresh->type(reply);
+    const std::vector<std::string> want = fresh_rows(last.cols, last.rows, series.reply.empty() ? reply : series.reply);
+    if (!last.wait) {
+      EXPECT_TRUE(screen->wait_for([&](const PtyScreen& s) { return rows_of(s, last.rows) == want; }))
+          << screen->screen_text();
+    }
+    ASSERT_TRUE(fresh->wait_for([&](const PtyScreen& s) { return rows_of(s, last.rows) == want; }))
+        << fresh->screen_text();
+    fresh->settle();
+    screen->settle();
+    EXPECT_EQ(rows_of(*screen, last.rows), rows_of(*fresh, last.rows));
+    EXPECT_EQ(screen->cursor_row(), fresh->cursor_row());
+    EXPECT_EQ(screen->cursor_col(), fresh->cursor_col());
+    screen->type("\r\r");
+    EXPECT_EQ(screen->wait_exit(), 0);
+  }
+}
+
+TEST(ConsolePty, RandomSeriesOfResizesLeaveWhatAFreshDrawShows) {
+  // Sizes from 10 x 3 to 119 x 37, some following at once, with nothing, a
+  // few characters or a long run typed at each; after each step waited
+  // for, the screen is the fresh draw of the reply at that size.
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Resized::Step> steps;
+    const int n = 2 + static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) {
+      Resized::Step step{10 + static_cast<int>(random() % 110), 3 + static_cast<int>(random() % 35), "",
+                         random() % 3 == 0};
+      const auto kind = random() % 4;
+      if (kind == 1) step.typed = std::string(1 + random() % 20, static_cast<char>('a' + round % 26));
+      if (kind == 2) step.typed = std::string(150 + random() % 200, 'q');
+      steps.push_back(step);
+    }
+    steps.back().wait = true;
+    std::string reply;
+    std::string trace = std::to_string(round) + ":";
+    const auto screen = started_at(steps.front().cols, steps.front().rows);
+    ASSERT_TRUE(screen->wait_for_raw());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Resized::Step& step = steps[i];
+      trace += " " + std::to_string(step.cols) + "x" + std::to_string(step.rows) + "+" +
+               std::to_string(step.typed.size()) + (step.wait ? "" : "!");
+      if (i > 0) screen->resize(step.cols, step.rows);
+      screen->type(step.typed);
+      reply += step.typed;
+      if (!step.wait) continue;
+      const std::vector<std::string> want = fresh_rows(step.cols, step.rows, reply);
+      EXPECT_TRUE(screen->wait_for([&](const PtyScreen& s) { return rows_of(s, step.rows) == want; }))
+          << trace << "\n" << screen->screen_text();
+    }
+    screen->type("\r\r");
+    EXPECT_EQ(screen->wait_exit(), 0) << trace;
+  }
 }
 
 TEST(ConsolePty, AltKeyBeepsAndLeavesTheLine) {

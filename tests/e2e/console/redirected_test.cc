@@ -17,20 +17,19 @@ support::RunResult run_probe(const std::string& input) {
 }
 
 TEST(ConsoleRedirected, PromptEchoRedoFromStartAndBells) {
-  const std::string input = "a,b\r\n" + std::string(256, 'x') + "\r\n  \"q, r\"  \r\r";
+  const std::string input = "a,b\r\n" + std::string(4097, 'x') + "\r\n  \"q, r\"  \r\r";
   const auto r = run_probe(input);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, kPrompt + "a,b\r\n" + "\r\nRedo from start\r\n" +  //
-                          kPrompt + "\x07" + std::string(255, 'x') + "\r\n" +
-                          "<" + std::string(255, 'x') + ">\r\n" +  //
+                          kPrompt + "\x07" + std::string(4096, 'x') + "\r\n" +
+                          "<" + std::string(4096, 'x') + ">\r\n" +  //
                           kPrompt + "  \"q, r\"  \r\n<q, r>\r\n" +  //
                           kPrompt + "\r\nfin\r\n");
 }
 
 TEST(ConsoleRedirected, ControlBytesAreKeys) {
   // BS deletes, TAB goes to column 8, ESC clears the line, other control
-  // bytes beep, and LF does nothing, so a line ended by LF alone joins the
-  // next one.
+  // bytes beep, and LF ends a line as CR does (CR LF being one end).
   const std::string input = "abc\x08" "d\r\n\t|\r\nzz\x1b" "ok\r\n\x01y\r\none\ntwo\r\r";
   const auto r = run_probe(input);
   EXPECT_EQ(r.exit_status, 0);
@@ -38,7 +37,8 @@ TEST(ConsoleRedirected, ControlBytesAreKeys) {
                           kPrompt + "        |\r\n<|>\r\n" +     //
                           kPrompt + "ok\r\n<ok>\r\n" +            //
                           kPrompt + "\x07y\r\n<y>\r\n" +         //
-                          kPrompt + "onetwo\r\n<onetwo>\r\n" +  //
+                          kPrompt + "one\r\n<one>\r\n" +         //
+                          kPrompt + "two\r\n<two>\r\n" +         //
                           kPrompt + "\r\nfin\r\n");
 }
 

@@ -2,7 +2,8 @@
 // another program writing to the listing during a run. A run holds a write
 // lock on the listing from its opening to its closing: a second run is
 // refused at that opening with 70 before it runs any extractor, and the
-// first goes on, exact. Every line lands at the end of the listing,
+// first goes on, exact; the second says on standard error that another run
+// holds the listing. Every line lands at the end of the listing,
 // whoever else writes there.
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ TEST(ConcurrentRuns, ASecondRunInTheSameDirectoryIsRefusedAtTheListing) {
   EXPECT_TRUE(second.exited);
   EXPECT_EQ(second.out, support::answered_prompt(tree.arcs()) +
                             support::untrapped_report("Permission denied", steps::kOpenListingFile));
+  // Before that report, one line on standard error says why.
+  EXPECT_EQ(second.err, "rotulix: listabbs.txt: another run in this directory holds it\n");
+  EXPECT_EQ(second.exit_status, 1);
   ASSERT_FALSE(first.timed_out);
   EXPECT_TRUE(first.exited);
   EXPECT_EQ(first.exit_status, 0);

@@ -7,7 +7,9 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/run_end.h"
@@ -92,23 +94,69 @@ TEST_F(ListingPty, PromptOnAClearedScreenThenClosingScreen) {
 }
 
 // --help and --version answer on standard output and leave the terminal
-// alone: the screen keeps what stood on it, nothing is cleared or asked.
-TEST_F(ListingPty, HelpAndVersionLeaveTheTerminalAlone) {
+// alone: the screen keeps what stood on it, nothing is cleared or asked. An
+// option that is not ours is refused the same way, on standard error, with
+// status 2, even beside one of ours.
+TEST_F(ListingPty, OptionsAreAnsweredOrRefusedLeavingTheTerminalAlone) {
   const struct {
-    const char* arg;
+    std::vector<std::string> args;
+    int status;
     std::string first_row;
-  } kCases[] = {{"--help", "Usage: rotulix"}, {"-h", "Usage: rotulix"}, {"--version", "Rotulix 1.0"},
-                {"-V", "Rotulix 1.0"}};
+  } kCases[] = {
+      {{"--help"}, 0, "Usage: rotulix"},
+      {{"-h"}, 0, "Usage: rotulix"},
+      {{"--version"}, 0, "Rotulix 1.0"},
+      {{"-V"}, 0, "Rotulix 1.0"},
+      {{"--hlep"}, 2, "rotulix: unknown option '--hlep'; see 'rotulix --help'"},
+      {{"-"}, 2, "rotulix: unknown option '-'; see 'rotulix --help'"},
+      {{"C:\\", "--help", "-x"}, 2, "rotulix: unknown option '-x'; see 'rotulix --help'"},
+      {{"-\x1b]2;owned\x07"}, 2, "rotulix: unknown option '-\\x1b]2;owned\\x07'; see 'rotulix --help'"},
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.arg);
+    SCOPED_TRACE(c.args.back());
     support::PtyScreen screen(kCols, kRows);
-    screen.spawn({"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$1\"", rotulix_binary(), c.arg}, env(),
-                 options());
-    ASSERT_EQ(screen.wait_exit(), 0);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "printf 'old output\\n'; exec \"$0\" \"$@\"", rotulix_binary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    screen.spawn(argv, env(), options());
+    ASSERT_EQ(screen.wait_exit(), c.status);
     screen.settle();
     EXPECT_EQ(screen.row_text(1), "old output");
     EXPECT_EQ(screen.row_text(2), c.first_row);
+    EXPECT_EQ(screen.raw_output().find('\x1b'), std::string::npos) << "no control sequence reached the terminal";
   }
+}
+
+// A Linux path is longer than DOS's 255 bytes: a 300-byte reply, wrapped
+// over the rows and edited with Left, Del and Home, names the directory
+// listed, not its parent cut at 255 bytes.
+TEST_F(ListingPty, ReplyLongerThanARowIsShownEditedAndListed) {
+  const std::string parent = f_.archive_dir() + "/" + std::string(253 - f_.archive_dir().size(), 'p');
+  ASSERT_EQ(parent.size(), 254u);
+  const std::string dir = parent + "/SUB" + std::string(42, 'c');
+  ASSERT_EQ(dir.size(), 300u);
+  std::filesystem::create_directories(dir);
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "Juego\r\n");
+  start();
+  ASSERT_TRUE(screen_.wait_for_raw());
+  // A stray Q first and a Z ten bytes from the end, then mended.
+  screen_.type("Q" + dir.substr(0, 290) + "Z" + dir.substr(290));
+  std::string keys;
+  for (int i = 0; i < 11; ++i) keys += "\x1b[D";
+  screen_.type(keys + "\x1b[3~\x1b[H\x1b[3~");
+  // 42 + 300 cells over five rows of 80, the cursor back at the reply's start.
+  const std::string shown = kPromptRow + " " + dir;
+  ASSERT_TRUE(screen_.wait_for([&](const support::PtyScreen& s) {
+    std::string rows;
+    for (int r = 1; r <= 5; ++r) rows += s.row_text(r);
+    return rows == shown && s.cursor_row() == 1 && s.cursor_col() == 43;
+  })) << screen_.screen_text();
+  EXPECT_EQ(screen_.row_text(6), "");
+  screen_.type("\r");
+  ASSERT_EQ(screen_.wait_exit(), 0);
+  EXPECT_EQ(f_.list_command_dirs(), std::vector<std::string>{std::filesystem::canonical(dir)});
+  EXPECT_EQ(ListingFixture::read_file(dir + "/listabbs.txt"), "A.ZIP Juego \r\n");
+  EXPECT_FALSE(ListingFixture::exists(parent + "/listabbs.txt"));
 }
 
 TEST_F(ListingPty, DirectoryNotFoundDialogue) {
@@ -193,6 +241,36 @@ TEST_F(ListingPty, UntrappedErrorShowsTheReportAndWaitsForAKey) {
   ASSERT_EQ(screen_.type_until_exit("x"), base::kExitFailure);
   screen_.settle();
   expect_cursor(6, 1);
+  EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
+}
+
+// A second run in the directory of a run that holds the listing: the line
+// on standard error, which is the terminal here, stands on its own row
+// before the report, and the report and its key prompt follow as ever.
+TEST_F(ListingPty, ListingHeldByAnotherRunIsNamedBeforeTheReport) {
+  f_.set_list_file("A.ZIP\r\n");
+  f_.set_description("A.ZIP", "a");
+  f_.hold_extractor("A.ZIP");
+  RunResult first;
+  std::thread first_run([&] { first = f_.run(f_.archive_dir() + "\r"); });
+  for (int i = 0; i < 3000 && !f_.extractor_held(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(f_.extractor_held());
+  start();
+  ASSERT_TRUE(screen_.wait_for_text("Ruta ficheros"));
+  screen_.type(f_.archive_dir() + "\r");
+  const bool prompted = screen_.wait_for_text("Hit any key to return to system");
+  f_.release_extractor();
+  first_run.join();
+  ASSERT_TRUE(prompted) << screen_.screen_text();
+  ASSERT_TRUE(screen_.wait_for_raw());
+  char report[96];
+  std::snprintf(report, sizeof report, "Permission denied in line 0 of module ROTULX10 at address %04X:%04X",
+                listing::steps::kOpenListingFile.segment, listing::steps::kOpenListingFile.offset);
+  expect_rows({kPromptRow + " " + f_.archive_dir(),
+               "rotulix: listabbs.txt: another run in this directory holds it", "", report, "",
+               "Hit any key to return to system"});
+  ASSERT_EQ(screen_.type_until_exit("x"), base::kExitFailure);
+  EXPECT_EQ(first.exit_status, 0);
   EXPECT_EQ(ListingFixture::read_file(f_.archive_dir() + "/listabbs.txt"), "A.ZIP a \r\n");
 }
 

@@ -81,7 +81,10 @@ TEST(RedirectedRun, DispatchTableDecidesWhichArchivesAreHandled) {
       {"TOOLS.ARJ", "arj", {"e", "TOOLS.ARJ", "file_id.diz"}},
       {"GAME.ZIPX", "pkunzip", {"GAME.ZIPX", "file_id.diz"}},
       {"PACK.ZIP.OLD", "pkunzip", {"PACK.ZIP.OLD", "file_id.diz"}},
-      {"A.B.ZIP", nullptr, {}},
+      {"A.B.ZIP", "pkunzip", {"A.B.ZIP", "file_id.diz"}},
+      {"juego.v2.zip", "pkunzip", {"juego.v2.zip", "file_id.diz"}},
+      {"pack.part1.rar", "unrar", {"x", "pack.part1.rar", "file_id.diz"}},
+      {"A.B.TXT", nullptr, {}},
       {"GAME.ZI", nullptr, {}},
       {"GAME.", nullptr, {}},
       {"README", nullptr, {}},
@@ -115,6 +118,23 @@ TEST(RedirectedRun, DispatchTableDecidesWhichArchivesAreHandled) {
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), crlf_lines(want_lines));
   EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"listabbs.txt"});
   EXPECT_EQ(f.list_command_dirs(), std::vector<std::string>{std::filesystem::canonical(f.archive_dir())});
+}
+
+// `echo DIR | rotulix`: a piped line ends in LF, which ends the reply as CR
+// does; a CR LF is one end, so it is not taken for an empty second reply.
+TEST(RedirectedRun, RepliesPipedWithLfOrCrLfEndLikeCr) {
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(shown(end));
+    ListingFixture f;
+    f.set_list_file("A.ZIP\r\n");
+    f.set_description("A.ZIP", "Juego\r\n");
+    // A directory missing first: the retry prompt's reply ends the same way.
+    const RunResult r = f.run(f.archive_dir() + "/nada" + end + f.archive_dir() + end);
+    expect_clean_exit(r);
+    EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir() + "/nada") + kDirNotFound +
+                            answered(kRetry, f.archive_dir()) + kClosing);
+    EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP Juego \r\n");
+  }
 }
 
 TEST(RedirectedRun, DescriptionFilesBecomeListingLines) {
@@ -279,9 +299,10 @@ TEST(RedirectedRun, UnrecoverableErrorFinishesWithFailureStatus) {
   EXPECT_TRUE(f.commands().empty());
 }
 
-// The program takes no arguments: --help and --version (-h, -V) are
-// answered on standard output, and any other argument is ignored.
-TEST(RedirectedRun, HelpAndVersionAreAnsweredOtherArgumentsIgnored) {
+// --help and --version (-h, -V) are answered on standard output; any other
+// option is refused on standard error with status 2, nothing else written;
+// an argument that is no option is ignored.
+TEST(RedirectedRun, HelpAndVersionAreAnsweredOtherOptionsRefusedOtherArgumentsIgnored) {
   for (const char* arg : {"--help", "-h", "--version", "-V"}) {
     SCOPED_TRACE(arg);
     const auto r = support::run_program({rotulix_binary(), arg}, {});
@@ -296,7 +317,12 @@ TEST(RedirectedRun, HelpAndVersionAreAnsweredOtherArgumentsIgnored) {
   support::RunOptions options;
   options.env = support::env_with_path("/usr/bin:/bin");
   options.input = area.path() + "\r";
-  const auto r = support::run_program({rotulix_binary(), "--other", "C:\\"}, options);
+  const auto refused = support::run_program({rotulix_binary(), "--other", "C:\\"}, options);
+  EXPECT_TRUE(refused.exited);
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "rotulix: unknown option '--other'; see 'rotulix --help'\n");
+  const auto r = support::run_program({rotulix_binary(), "C:\\", "other"}, options);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_BYTES(r.out.substr(0, answered(kPrompt, area.path()).size()), answered(kPrompt, area.path()));
 }
@@ -547,21 +573,39 @@ TEST(RedirectedRun, DescriptionThatCannotBeOpenedEndsTheRunWithCode52) {
             (std::vector<std::string>{"file_id.diz", "listabbs.txt", "listazip.dat"}));
 }
 
-TEST(RedirectedRun, OverlongDescriptionLineEndsTheRunKeepingEarlierLines) {
+TEST(RedirectedRun, DescriptionLinesOfAnyLengthAreReadTheirStartCounting) {
+  // An uploader writes file_id.diz: one line of 40,000 bytes, or a whole
+  // 15 MiB description in one line, is read like any other, only its first
+  // 1,001 characters counting; the next archive is listed after it.
   ListingFixture f;
-  f.set_list_file("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  f.set_list_file("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\nD.ZIP\r\n");
   f.set_description("A.ZIP", "fine");
-  f.set_description("B.ZIP", std::string(32768, 'x'));  // one byte past the longest text
+  f.set_description("B.ZIP", "Juego " + std::string(40000, 'x') + "\r\nnever counted\r\n");
+  f.set_description("C.ZIP", repeat("Nave ", 15 * 1024 * 1024 / 5));
+  f.set_description("D.ZIP", "after");
+  const RunResult r = f.run(f.archive_dir() + "\r");
+  expect_clean_exit(r);
+  EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) + kClosing);
+  EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"),
+               crlf_lines({"A.ZIP fine ", "B.ZIP Juego " + std::string(994, 'x'),
+                           "C.ZIP " + repeat("Nave ", 200).substr(0, 1000), "D.ZIP after "}));
+  EXPECT_EQ(f.extractor_calls().size(), 4u);
+  EXPECT_EQ(ListingFixture::entries(f.archive_dir()), std::vector<std::string>{"listabbs.txt"});
+}
+
+// The list file is ours, not an uploader's: a name line past the longest
+// text still ends the run with error 5, every earlier line kept.
+TEST(RedirectedRun, OverlongListLineEndsTheRunKeepingEarlierLines) {
+  ListingFixture f;
+  f.set_list_file("A.ZIP\r\n" + std::string(32768, 'x') + "\r\nC.ZIP\r\n");
+  f.set_description("A.ZIP", "fine");
   f.set_description("C.ZIP", "never");
   const RunResult r = f.run(f.archive_dir() + "\r");
   expect_exit(r, base::kExitFailure);
   EXPECT_BYTES(r.out, answered(kPrompt, f.archive_dir()) +
-                          report("Illegal function call", listing::steps::kReadDescriptionLine));
+                          report("Illegal function call", listing::steps::kReadArchiveName));
   EXPECT_BYTES(ListingFixture::read_file(f.archive_dir() + "/listabbs.txt"), "A.ZIP fine \r\n");
-  EXPECT_EQ(f.extractor_calls().size(), 2u);
-  // The run ended inside the reader: its deletion never came.
-  EXPECT_EQ(ListingFixture::entries(f.archive_dir()),
-            (std::vector<std::string>{"file_id.diz", "listabbs.txt", "listazip.dat"}));
+  EXPECT_EQ(f.extractor_calls().size(), 1u);
 }
 
 TEST(RedirectedRun, LongestDescriptionLineIsRead) {

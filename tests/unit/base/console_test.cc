@@ -151,11 +151,11 @@ TEST(ConsoleAskReply, RefusedLineGivesRedoFromStartAndPromptAgain) {
 
 TEST(ConsoleAskReply, RedirectedStreamsByteForByte) {
   // Both streams redirected: the prompt, the reply once at Enter, CR LF; a
-  // refused line; the bell of the 256th byte; the LF after a CR does nothing;
-  // the end of the input before a CR raises 62.
-  const std::string input = "x,y\r\n" + std::string(256, 'z') + "\r\n  ok  \rtail";
+  // refused line; the bell of the 4,097th byte; the LF after a CR does
+  // nothing; the end of the input before a line end raises 62.
+  const std::string input = "x,y\r\n" + std::string(4097, 'z') + "\r\n  ok  \rtail";
   Rig r(80, 25, false, false, input);
-  EXPECT_EQ(r.console.ask_reply("P: "), std::string(255, 'z'));
+  EXPECT_EQ(r.console.ask_reply("P: "), std::string(4096, 'z'));
   EXPECT_EQ(r.console.ask_reply("Q: "), "ok");
   try {
     r.console.ask_reply("R: ");
@@ -163,14 +163,19 @@ TEST(ConsoleAskReply, RedirectedStreamsByteForByte) {
   } catch (const base::RaisedError& e) {
     EXPECT_EQ(e.code(), base::code::kInputPastEndOfFile);
   }
-  EXPECT_EQ(r.streams.output(), "P: x,y\r\n\r\nRedo from start\r\nP: \x07" + std::string(255, 'z') +
+  EXPECT_EQ(r.streams.output(), "P: x,y\r\n\r\nRedo from start\r\nP: \x07" + std::string(4096, 'z') +
                                     "\r\nQ:   ok  \r\nR: ");
   EXPECT_EQ(r.display.row(1), std::string(80, ' '));  // nothing shown anywhere
 }
 
-TEST(ConsoleAskReply, LineEndedByLfAloneNeverEnds) {
-  Rig r(80, 25, false, false, "one\ntwo\r");
-  EXPECT_EQ(r.console.ask_reply(""), "onetwo");
+TEST(ConsoleAskReply, LfEndsARedirectedReplyAndCrLfIsOneEnd) {
+  // LF alone, CR alone and CR LF each end one reply; LF CR is two ends, and
+  // a CR LF split across two replies' reads is still one.
+  Rig r(80, 25, false, false, "one\ntwo\r\nthree\rfour\n\rfive\r\n\nsix\r");
+  for (const char* want : {"one", "two", "three", "four", "", "five", "", "six"}) {
+    EXPECT_EQ(r.console.ask_reply(""), want);
+  }
+  EXPECT_EQ(r.streams.output(), "one\r\ntwo\r\nthree\r\nfour\r\n\r\nfive\r\n\r\nsix\r\n");
 }
 
 TEST(ConsoleAskReply, RedirectedInputEchoesOnConsoleOutput) {
@@ -217,9 +222,9 @@ TEST(ConsoleAskReply, CursorShapeTellsInsertMode) {
 
 TEST(ConsoleAskReply, FullLineBeepsAtTheConsole) {
   Rig r(80, 25);
-  r.keyboard.type(chars(std::string(256, 'q')) + std::vector{key(KeyKind::kUp)} + kEnter);
-  EXPECT_EQ(r.console.ask_reply(""), std::string(255, 'q'));
-  EXPECT_EQ(r.streams.output(), "\x07\x07");  // the 256th byte, then Up
+  r.keyboard.type(chars(std::string(4097, 'q')) + std::vector{key(KeyKind::kUp)} + kEnter);
+  EXPECT_EQ(r.console.ask_reply(""), std::string(4096, 'q'));
+  EXPECT_EQ(r.streams.output(), "\x07\x07");  // the 4,097th byte, then Up
 }
 
 TEST(ConsoleBreak, BreakWrittenRightAfterTypedText) {
@@ -339,6 +344,20 @@ TEST(ConsoleResize, ReplyAtTheNarrowerWidth) {
   EXPECT_EQ(r.display.visible_cursor(), (CursorPos{2, 7}));
 }
 
+TEST(ConsoleResize, OutputGoesOnAtTheModelsCursorWhateverTheDisplayReports) {
+  // A resize between the clearing and the prompt: the display reports the
+  // cursor where its last put left it, but the prompt goes where output
+  // goes next, row 1 of the cleared screen.
+  Rig r(20, 6);
+  r.console.show_line("old text");
+  r.console.clear_screen();
+  r.display.resize(30, 6, CursorPos{5, 20});
+  r.keyboard.type(chars("ab") + kEnter);
+  EXPECT_EQ(r.console.ask_reply("P: "), "ab");
+  EXPECT_EQ(r.display.row(1), "P: ab" + std::string(25, ' '));
+  EXPECT_EQ(r.console.cursor(), (CursorPos{2, 1}));
+}
+
 TEST(ConsoleProgress, TitleCountsTheNamesBeforeThisOne) {
   Rig r(20, 5);
   r.console.show_progress("A.ZIP");
@@ -357,7 +376,7 @@ TEST(ConsoleProgress, TitleCountsTheNamesBeforeThisOne) {
 TEST(ConsoleBadInput, ArbitraryKeysLeaveTheConsoleSound) {
   // Random keys of every kind on a 5 x 3 screen and random redirected bytes:
   // the echo never leaves the grid (the fake display throws if it does),
-  // values stay within 255 bytes, and every reading ends by Enter, a break
+  // values stay within the limit, and every reading ends by Enter, a break
   // or the end of the input.
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
@@ -374,7 +393,7 @@ TEST(ConsoleBadInput, ArbitraryKeysLeaveTheConsoleSound) {
     Rig r(5, 3, keyboard, true, keyboard ? "" : input);
     r.keyboard.type(keys);
     try {
-      for (;;) EXPECT_LE(r.console.ask_reply("P>").size(), 255u);
+      for (;;) EXPECT_LE(r.console.ask_reply("P>").size(), base::ReplyEditor::kMaxLength);
     } catch (const base::BreakTyped&) {
     } catch (const base::EndSignal&) {   // the fake keyboard ran out
     } catch (const base::RaisedError& e) {

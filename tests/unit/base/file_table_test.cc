@@ -70,6 +70,19 @@ TEST_F(FileTableTest, LineLengthLimitIsTheTextLimit) {
   EXPECT_TRUE(files.table.is_open(1));
 }
 
+TEST_F(FileTableTest, PrefixReadTakesLinesOfAnyLengthKeepingTheirStart) {
+  // Lines far past the text limit, across many blocks, each cut to its
+  // first 5 bytes (NUL still dropped, not counted); the line ends and the
+  // mark still act past the cut, and the next line starts whole.
+  const std::string huge(100000, 'h');
+  write_file("d.txt", "ab\0cdefg\r\n"s + huge + "\nnext\r\n" + huge + "\r" + huge + "XY\x1aHIDDEN"s);
+  files.table.open_file("d.txt", 1, FileMode::kRead, LineEnds::kCrOrLf);
+  std::vector<std::string> lines;
+  while (!files.table.at_end_of_file(1)) lines.push_back(files.table.read_line_prefix(1, 5));
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcde", "hhhhh", "next", "hhhhh", "hhhhh"}));
+  files.table.close_file(1);
+}
+
 TEST_F(FileTableTest, OperationsCheckTheNumberAndTheMode) {
   write_file("r.txt", "x\r\n");
   files.table.open_file("r.txt", 1, FileMode::kRead);
@@ -293,10 +306,15 @@ TEST_F(FileTableTest, FailuresAtTheSeamBecomeTheOperationsCodes) {
     if (c.op != Op::kCreate) write_file("f.txt", "data\x1a");
     fs.fail(c.op, c.failure);
     EXPECT_EQ(code_of([&] { files.table.open_file("f.txt", 2, c.mode); }), c.want);
+    // The cause stays known: a lock held elsewhere is told from a medium
+    // that is write-protected, though both give 70.
+    EXPECT_EQ(files.table.last_open_failure(), c.failure);
     fs.heal(c.op);
     EXPECT_FALSE(files.table.is_open(2));
     EXPECT_EQ(fs.open_handles(), 0);
   }
+  files.table.open_file("f.txt", 2, FileMode::kRead);
+  EXPECT_EQ(files.table.last_open_failure(), Failure::kNone);
 }
 
 TEST_F(FileTableTest, ShortWriteGivesDiskFullAndFreesTheNumber) {

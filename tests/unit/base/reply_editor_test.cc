@@ -53,8 +53,11 @@ TEST(ReplyEditor, KeysThatSwitchInsertModeOff) {
   EXPECT_FALSE(r.insert);
 }
 
-TEST(ReplyEditor, LineOf255BytesRefusesMoreWithBeep) {
-  const std::string full(255, 'a');
+TEST(ReplyEditor, LineOf4096BytesRefusesMoreWithBeep) {
+  // The host's path limit: a full path of 4,096 bytes can be typed, no more.
+  const std::size_t n = ReplyEditor::kMaxLength;
+  ASSERT_EQ(n, 4096u);
+  const std::string full(n, 'a');
   const struct {
     std::string keys;
     std::string line;
@@ -64,10 +67,12 @@ TEST(ReplyEditor, LineOf255BytesRefusesMoreWithBeep) {
       {full + "b", full, 1},
       {full + "<R>", full, 1},
       {full + "<TAB>", full, 1},
-      {std::string(250, 'a') + "<TAB>", std::string(250, 'a') + "     ", 1},  // 5 of 6 blanks
+      {std::string(n - 3, 'a') + "<TAB>", std::string(n - 3, 'a') + "   ", 0},   // Tab fills to the limit
+      {std::string(n - 3, 'a') + "<TAB><TAB>", std::string(n - 3, 'a') + "   ", 1},
       {full + "<HOME>b", "b" + full.substr(1), 0},   // overwriting does not lengthen it
       {full + "<HOME><INS>b", full, 1},
       {full + "<BS>b", full.substr(1) + "b", 0},
+      {std::string(300, 'a'), std::string(300, 'a'), 0},  // past 255, DOS's limit
       {"ab<UP>", "ab", 1},
       {"ab<X>", "ab", 1},
   };

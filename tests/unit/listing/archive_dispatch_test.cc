@@ -7,7 +7,7 @@
 namespace listing {
 namespace {
 
-TEST(ArchiveDispatch, TypeTagIsThreeCharactersAfterTheFirstDot) {
+TEST(ArchiveDispatch, TypeTagIsAfterTheLastDotWhenThatNamesAnExtractorElseTheFirst) {
   const struct {
     std::string name;
     std::string tag;
@@ -18,7 +18,14 @@ TEST(ArchiveDispatch, TypeTagIsThreeCharactersAfterTheFirstDot) {
       {"TOOLS.ARJ", "arj", "arj e "},
       {"GAME.ZIPX", "zip", "pkunzip "},
       {"PACK.ZIP.OLD", "zip", "pkunzip "},
-      {"A.B.ZIP", "b.z", nullptr},
+      {"A.B.ZIP", "zip", "pkunzip "},
+      {"juego.v2.zip", "zip", "pkunzip "},
+      {"pack.part1.rar", "rar", "unrar x "},
+      {"a.b.c.ARJ", "arj", "arj e "},
+      {"A.B.ZIPX", "zip", "pkunzip "},
+      {"A.B.TXT", "b.t", nullptr},     // no extractor after the last dot: the first dot's
+      {"A.ZIP.TXT", "zip", "pkunzip "},
+      {"A.RAR.ZIP", "zip", "pkunzip "},  // the last dot wins when both name one
       {"GAME.ZI", "zi", nullptr},
       {"GAME.", "", nullptr},
       {"README", "rea", nullptr},
