@@ -6,8 +6,8 @@
 // start only when the description is that one blank. It must also equal
 // what plain models of the description's line rules (a lone LF ends a line)
 // and of the cleaning give, each model first held to its rule's own table of
-// cases. A line past the text limit that the reader comes to must end the
-// run with 5, as the model says. The description file must be gone
+// cases. A line of any length is read, as the reader reads it in pieces.
+// The description file must be gone
 // afterwards and no handle left open.
 #include <cstddef>
 #include <cstdint>
@@ -43,12 +43,10 @@ bool graphic(unsigned char c) { return c >= 169; }
 constexpr base::LineEnds kDescriptionLineEnds = base::LineEnds::kCrOrLf;
 
 // The cleaning, step by step as the rules state it, over the lines in
-// order until more than 999 characters are collected. Nothing when a line
-// past the text limit is reached before that: the reader fails there.
-std::optional<std::string> model_description(const std::vector<fuzz::ModelLine>& lines) {
+// order until more than 999 characters are collected.
+std::string model_description(const std::vector<fuzz::ModelLine>& lines) {
   std::string collected;
   for (const fuzz::ModelLine& line : lines) {
-    if (line.too_long) return std::nullopt;
     std::string t = line.bytes;
     t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -91,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool models_checked = (fuzz::check_line_model(), check_cleaning_model(), true);
   (void)models_checked;
   const std::string diz(reinterpret_cast<const char*>(data), size);
-  const std::optional<std::string> want = model_description(fuzz::model_lines(diz, kDescriptionLineEnds));
+  const std::string want = model_description(fuzz::model_lines(diz, kDescriptionLineEnds, fuzz::kNoLineLimit));
 
   support::MemoryFileSystem fs;
   support::NoProcesses processes;
@@ -116,16 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.table.close_all_files();
   FUZZ_CHECK(fs.open_handles() == 0);
 
-  if (!want) {
-    // A line past the limit, reached before the collecting stopped: the
-    // model refuses it with 5, as the text-file rules do. Should the reader
-    // read such a line, this check fails at the seed long_line: change the
-    // LF lines' limit case of tests/support/line_rule_cases.h with the rule,
-    // and model_lines with it.
-    FUZZ_CHECK(failed == base::code::kIllegalFunctionCall);
-    FUZZ_CHECK(fs.files.at("listabbs.txt").empty());
-    return 0;
-  }
   FUZZ_CHECK(!failed);
   const std::string& written = fs.files.at("listabbs.txt");
   FUZZ_CHECK(written.size() >= name.size() + 3);
@@ -137,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned char c : description) FUZZ_CHECK(c <= 168);
   FUZZ_CHECK(description.find("  ") == std::string::npos);
   FUZZ_CHECK(description.empty() || description.front() != ' ' || description == " ");
-  FUZZ_CHECK(description == *want);
+  FUZZ_CHECK(description == want);
 
   FUZZ_CHECK(fs.files.count("file_id.diz") == 0);
   FUZZ_CHECK(!state.description_missing);

@@ -3,7 +3,8 @@
 // LF not after a line-ending CR is an ordinary byte and so is a CR right
 // after such an LF (with LineEnds::kCrOrLf a lone LF ends a line instead),
 // NUL is dropped, 0x1A ends the file, and a line that would pass 32,767
-// bytes is refused. check_line_model() holds the model to the cases that
+// bytes is refused (a description's lines, read in pieces, have no such
+// limit: kNoLineLimit). check_line_model() holds the model to the cases that
 // the FileTable's own tests read.
 #pragma once
 
@@ -18,13 +19,15 @@
 namespace fuzz {
 
 constexpr std::size_t kLineLimit = 32767;
+constexpr std::size_t kNoLineLimit = static_cast<std::size_t>(-1);
 
 struct ModelLine {
   std::string bytes;
   bool too_long = false;
 };
 
-inline std::vector<ModelLine> model_lines(const std::string& file, base::LineEnds ends) {
+inline std::vector<ModelLine> model_lines(const std::string& file, base::LineEnds ends,
+                                          std::size_t limit = kLineLimit) {
   const std::string data = file.substr(0, file.find('\x1a'));
   std::vector<ModelLine> lines;
   std::size_t i = 0;
@@ -40,7 +43,7 @@ inline std::vector<ModelLine> model_lines(const std::string& file, base::LineEnd
       if (c == '\n' && ends == base::LineEnds::kCrOrLf) break;
       after_ordinary_lf = c == '\n';
       if (c == '\0') continue;
-      if (line.bytes.size() == kLineLimit) {
+      if (line.bytes.size() == limit) {
         line.too_long = true;
         break;
       }

@@ -136,18 +136,25 @@ bool FileTable::at_end_of_file(int number) {
   return record.at_end;
 }
 
-std::string FileTable::read_line(int number) { return read_line_within(number, kMaxTextLength, true); }
-
-std::string FileTable::read_line_prefix(int number, std::size_t keep) {
-  return read_line_within(number, keep, false);
+std::string FileTable::read_line(int number) {
+  bool ended = false;
+  return read_line_within(number, kMaxTextLength, true, ended);
 }
 
-std::string FileTable::read_line_within(int number, std::size_t limit, bool refuse_longer) {
+std::string FileTable::read_line_piece(int number, std::size_t most, bool& ended) {
+  return read_line_within(number, most, false, ended);
+}
+
+std::string FileTable::read_line_within(int number, std::size_t limit, bool refuse_longer, bool& ended) {
   OpenFileRecord& record = open_record(number);
   if (record.mode != FileMode::kRead) raise_error(code::kInputPastEndOfFile);
-  if (at_end_of_file(number)) raise_error(code::kInputPastEndOfFile);
+  if (!record.mid_line) {
+    if (at_end_of_file(number)) raise_error(code::kInputPastEndOfFile);
+    record.after_ordinary_lf = false;
+  }
+  record.mid_line = false;
+  ended = true;
   std::string line;
-  bool after_ordinary_lf = false;
   for (;;) {
     if (!fill(record)) {
       record.at_end = true;
@@ -161,15 +168,23 @@ std::string FileTable::read_line_within(int number, std::size_t limit, bool refu
     while (run_end != to && !rule_byte(*run_end)) ++run_end;
     if (run_end != from) {
       const auto run = static_cast<std::size_t>(run_end - from);
-      if (line.size() + run > limit && refuse_longer) {
-        // Refused at the first byte past the limit, which is consumed.
-        record.next += limit - line.size() + 1;
-        raise_error(code::kIllegalFunctionCall);
+      if (line.size() + run > limit) {
+        if (refuse_longer) {
+          // Refused at the first byte past the limit, which is consumed.
+          record.next += limit - line.size() + 1;
+          raise_error(code::kIllegalFunctionCall);
+        }
+        // The piece is full: the line goes on at the next call.
+        record.next += limit - line.size();
+        line.append(from, limit - line.size());
+        record.after_ordinary_lf = false;
+        record.mid_line = true;
+        ended = false;
+        break;
       }
-      // Past the limit, the rest of the line is read and dropped.
-      line.append(from, std::min(run, limit - line.size()));
+      line.append(from, run);
       record.next += run;
-      after_ordinary_lf = false;
+      record.after_ordinary_lf = false;
       continue;
     }
     const char c = *from;
@@ -177,18 +192,31 @@ std::string FileTable::read_line_within(int number, std::size_t limit, bool refu
       record.at_end = true;  // the mark stays unconsumed
       break;
     }
-    ++record.next;
-    if (c == '\r' && !after_ordinary_lf) {
+    if (c == '\r' && !record.after_ordinary_lf) {
+      ++record.next;
       if (fill(record) && record.buffer[record.next] == '\n') ++record.next;
       break;
     }
-    if (c == '\n' && record.line_ends == LineEnds::kCrOrLf) break;
-    after_ordinary_lf = c == '\n';
-    if (c == '\0') continue;
-    if (line.size() == limit) {
-      if (refuse_longer) raise_error(code::kIllegalFunctionCall);
+    if (c == '\n' && record.line_ends == LineEnds::kCrOrLf) {
+      ++record.next;
+      break;
+    }
+    if (c == '\0') {
+      ++record.next;
+      record.after_ordinary_lf = false;
       continue;
     }
+    if (line.size() == limit) {
+      if (refuse_longer) {
+        ++record.next;
+        raise_error(code::kIllegalFunctionCall);
+      }
+      record.mid_line = true;
+      ended = false;
+      break;
+    }
+    ++record.next;
+    record.after_ordinary_lf = c == '\n';
     line.push_back(c);
   }
   return line;

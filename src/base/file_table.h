@@ -39,6 +39,8 @@ struct OpenFileRecord {
   std::size_t valid = 0;  // reading: the bytes in the buffer
   std::size_t next = 0;   // reading: the place of the next byte
   bool at_end = false;    // reading: set once, never cleared
+  bool mid_line = false;  // reading: a line read in pieces goes on
+  bool after_ordinary_lf = false;  // reading: the last byte taken was an LF of the line
   // Appending: where an end-of-file mark ends the text, cut there before
   // the first byte is written.
   std::optional<std::uint64_t> cut_at;
@@ -62,9 +64,10 @@ class FileTable {
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   // ReadLine for text whose lines may be of any length (a description an
-  // uploader wrote): the first `keep` bytes of the line, the rest read and
-  // dropped, so that memory stays bounded and no length is refused.
-  std::string read_line_prefix(int number, std::size_t keep);
+  // uploader wrote): the next at most `most` bytes of the line being read,
+  // and in `ended` whether the line ended with them. A line of any length is
+  // thus read piece by piece in bounded memory, and none is refused.
+  std::string read_line_piece(int number, std::size_t most, bool& ended);
   void write_line(int number, std::string_view text);                 // WriteLine
   void close_file(int number);                                        // CloseFile
   void close_all_files();                                             // CloseAllFiles
@@ -85,9 +88,10 @@ class FileTable {
  private:
   OpenFileRecord& open_record(int number);
   void release(int number);
-  // ReadLine with at most `limit` bytes kept: a longer line raises 5 when
-  // refuse_longer, else its rest is read and dropped.
-  std::string read_line_within(int number, std::size_t limit, bool refuse_longer);
+  // The line, or the next piece of it, of at most `limit` bytes: a longer
+  // line raises 5 when refuse_longer, else the piece ends there and the
+  // line goes on (ended false).
+  std::string read_line_within(int number, std::size_t limit, bool refuse_longer, bool& ended);
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
   // Appending: bytes to the file, the mark cut off first.

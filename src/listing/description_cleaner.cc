@@ -10,12 +10,6 @@ namespace {
 
 bool graphic_at(std::string_view text, std::size_t i) { return is_graphic(static_cast<unsigned char>(text[i])); }
 
-std::string_view without_blanks_around(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 bool DescriptionCollector::append(std::string_view piece) {
@@ -42,22 +36,70 @@ bool DescriptionCollector::append(std::string_view piece) {
 }
 
 void DescriptionCollector::add_line(std::string_view line) {
-  if (full_) return;
-  const std::string_view trimmed = without_blanks_around(line);
-  for (std::size_t i = 0; i < trimmed.size();) {
-    std::size_t end = i;
-    while (end < trimmed.size() && !graphic_at(trimmed, end)) ++end;
-    std::string_view piece;
-    if (end > i) {
-      piece = trimmed.substr(i, end - i);  // ordinary characters, as they are
-      i = end;
-    } else {
-      // A graphic character: one blank before an ordinary one, else nothing.
-      if (i + 1 < trimmed.size() && !graphic_at(trimmed, i + 1)) piece = " ";
-      ++i;
-    }
-    if (!append(piece)) return;
+  add_piece(line);
+  end_line();
+}
+
+bool DescriptionCollector::settle(bool ordinary_follows) {
+  // A graphic character is one blank when the character after it in the
+  // trimmed line is an ordinary one (a waiting blank is), else nothing.
+  if (graphic_waiting_) {
+    graphic_waiting_ = false;
+    if ((blanks_waiting_ > 0 || ordinary_follows) && !append(" ")) return false;
   }
+  if (blanks_waiting_ > 0) {
+    // More blanks than the text has room for count no further.
+    const std::size_t blanks = std::min(blanks_waiting_, kCollectLimit + 2);
+    blanks_waiting_ = 0;
+    if (!append(base::Text(blanks, ' '))) return false;
+  }
+  return true;
+}
+
+void DescriptionCollector::add_piece(std::string_view piece) {
+  if (full_) return;
+  std::size_t i = 0;
+  if (at_line_start_) {
+    // The line's leading blanks never count.
+    i = std::min(piece.find_first_not_of(' '), piece.size());
+    if (i == piece.size()) return;
+    at_line_start_ = false;
+    // The previous line's closing blank may have taken the text past the
+    // limit: the line's first character, whatever it becomes, then ends
+    // the collecting.
+    if (collected_.size() > kCollectLimit) {
+      if (!graphic_at(piece, i)) collected_.push_back(piece[i]);
+      full_ = true;
+      return;
+    }
+  }
+  while (i < piece.size()) {
+    if (piece[i] == ' ') {
+      // Blanks wait: they may be the line's trailing ones, which never count.
+      const std::size_t end = std::min(piece.find_first_not_of(' ', i), piece.size());
+      blanks_waiting_ += end - i;
+      i = end;
+    } else if (graphic_at(piece, i)) {
+      if (!settle(false)) return;
+      graphic_waiting_ = true;
+      ++i;
+    } else {
+      // Ordinary characters other than blanks go in as they are.
+      std::size_t end = i;
+      while (end < piece.size() && piece[end] != ' ' && !graphic_at(piece, end)) ++end;
+      if (!settle(true) || !append(piece.substr(i, end - i))) return;
+      i = end;
+    }
+  }
+}
+
+void DescriptionCollector::end_line() {
+  // What waits at the end of the line was its trailing blanks, or a graphic
+  // character that was its last.
+  blanks_waiting_ = 0;
+  graphic_waiting_ = false;
+  at_line_start_ = true;
+  if (full_) return;
   while (!collected_.empty() && collected_.back() == ' ') collected_.pop_back();
   collected_.push_back(' ');
 }

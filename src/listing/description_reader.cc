@@ -5,6 +5,12 @@
 #include "listing/traps.h"
 
 namespace listing {
+namespace {
+
+// How much of a description line is read at a time.
+constexpr std::size_t kLinePieceBytes = 4096;
+
+}  // namespace
 
 void read_description(Services& s, std::string_view archive_name) {
   // The opening, under DizTrap: a missing file sets the flag; any other
@@ -28,12 +34,16 @@ void read_description(Services& s, std::string_view archive_name) {
       bool at_end = false;
       s.traps.step(steps::kDescriptionAtEnd, [&] { at_end = s.files.table.at_end_of_file(kDescriptionFile); });
       if (at_end) break;
-      base::Text line;
-      // A line of any length is read: an uploader wrote it, and only its
-      // first characters can count.
-      s.traps.step(steps::kReadDescriptionLine,
-                   [&] { line = s.files.table.read_line_prefix(kDescriptionFile, kLineBytesCounted); });
-      s.traps.step(steps::kCollectLine, [&] { collector.add_line(line); });
+      // A line of any length is read, piece by piece: an uploader wrote it,
+      // and collecting may stop anywhere within it.
+      bool ended = false;
+      while (!ended && !collector.full()) {
+        base::Text piece;
+        s.traps.step(steps::kReadDescriptionLine,
+                     [&] { piece = s.files.table.read_line_piece(kDescriptionFile, kLinePieceBytes, ended); });
+        s.traps.step(steps::kCollectLine, [&] { collector.add_piece(piece); });
+      }
+      s.traps.step(steps::kCollectLine, [&] { collector.end_line(); });
     }
     // Runs of blanks shrunk, then the listing line.
     base::Text description;

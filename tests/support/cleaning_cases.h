@@ -65,6 +65,10 @@ inline const std::vector<CleaningCase>& collect_limit_cases() {
       {"lines after the stop are not read", {x(1200), "more"}, x(1000)},
       {"998 letters then two lines", {x(998), "ab", "cd"}, x(998) + " a"},
       {"graphic characters count only as what they become", {x(998) + b(200) + b(200) + b(200), "z"}, x(998) + " z"},
+      {"a line's leading blanks never count, however many", {x(1500, ' ') + "Hello", "again"}, "Hello again "},
+      {"a graphic run of any length before a title", {x(2000, b(205)[0]) + "Title"}, "Title "},
+      {"blanks within a long line count up to the limit", {"abc" + x(5000, ' ') + "d", "second"}, "abc "},
+      {"a long line's trailing blanks never count", {"abc" + x(5000, ' '), "second"}, "abc second "},
   };
   return kCases;
 }

@@ -70,17 +70,41 @@ TEST_F(FileTableTest, LineLengthLimitIsTheTextLimit) {
   EXPECT_TRUE(files.table.is_open(1));
 }
 
-TEST_F(FileTableTest, PrefixReadTakesLinesOfAnyLengthKeepingTheirStart) {
-  // Lines far past the text limit, across many blocks, each cut to its
-  // first 5 bytes (NUL still dropped, not counted); the line ends and the
-  // mark still act past the cut, and the next line starts whole.
+TEST_F(FileTableTest, PieceReadTakesLinesOfAnyLengthWhole) {
+  // Lines far past the text limit, across many blocks, read in pieces of at
+  // most 5 bytes (NUL still dropped, not counted): joined, the pieces give
+  // each line whole; the line ends and the mark act as in whole lines, an
+  // LF then CR split between two pieces included.
   const std::string huge(100000, 'h');
   write_file("d.txt", "ab\0cdefg\r\n"s + huge + "\nnext\r\n" + huge + "\r" + huge + "XY\x1aHIDDEN"s);
   files.table.open_file("d.txt", 1, FileMode::kRead, LineEnds::kCrOrLf);
   std::vector<std::string> lines;
-  while (!files.table.at_end_of_file(1)) lines.push_back(files.table.read_line_prefix(1, 5));
-  EXPECT_EQ(lines, (std::vector<std::string>{"abcde", "hhhhh", "next", "hhhhh", "hhhhh"}));
+  while (!files.table.at_end_of_file(1)) {
+    std::string line;
+    bool ended = false;
+    while (!ended) {
+      const std::string piece = files.table.read_line_piece(1, 5, ended);
+      EXPECT_LE(piece.size(), 5u);
+      line += piece;
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcdefg", huge, "next", huge, huge + "XY"}));
   files.table.close_file(1);
+
+  // With CR line ends, an LF is a byte of the line and a CR right after it
+  // too, even when a piece ends between them.
+  write_file("c.txt", "abcd\n\rxy\r\nz");
+  files.table.open_file("c.txt", 2, FileMode::kRead);
+  lines.clear();
+  while (!files.table.at_end_of_file(2)) {
+    std::string line;
+    bool ended = false;
+    while (!ended) line += files.table.read_line_piece(2, 5, ended);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcd\n\rxy", "z"}));
+  files.table.close_file(2);
 }
 
 TEST_F(FileTableTest, OperationsCheckTheNumberAndTheMode) {

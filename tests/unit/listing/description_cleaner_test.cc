@@ -28,6 +28,27 @@ TEST(DescriptionCleaner, StopsOnceMoreThan999CharactersAreCollected) {
   }
 }
 
+TEST(DescriptionCleaner, LinesGivenInPiecesCleanAsWholeLines) {
+  // A line read piece by piece, split anywhere (between a graphic character
+  // and what decides it, inside runs of blanks), cleans as the whole line.
+  std::vector<support::CleaningCase> cases = support::cleaning_cases();
+  for (const auto& c : support::collect_limit_cases()) cases.push_back(c);
+  for (const auto& c : cases) {
+    for (const std::size_t size : {1u, 2u, 3u, 7u, 1000u, 4096u}) {
+      SCOPED_TRACE(c.what + ", pieces of " + std::to_string(size));
+      DescriptionCollector collector;
+      for (const std::string& line : c.lines) {
+        if (collector.full()) break;
+        for (std::size_t at = 0; at < line.size() && !collector.full(); at += size) {
+          collector.add_piece(std::string_view(line).substr(at, size));
+        }
+        collector.end_line();
+      }
+      EXPECT_EQ(collector.description(), c.want);
+    }
+  }
+}
+
 TEST(DescriptionCleaner, CollectorReportsFullAndIgnoresFurtherLines) {
   DescriptionCollector collector;
   collector.add_line(x(999));
