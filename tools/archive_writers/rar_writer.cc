@@ -1,10 +1,9 @@
 #include "archive_writers/rar_writer.h"
 
-#include <blake2.h>
-
 #include <cstdint>
 
 #include "archive_writers/little_endian.h"
+#include "extract/blake2sp.h"
 
 namespace archive_writers {
 
@@ -195,9 +194,10 @@ std::string rar20_literals(std::string_view data, bool tables) { return literals
 std::string rar29_literals(std::string_view data, bool tables) { return literals(data, tables, true); }
 
 std::string blake2sp_of(std::string_view data) {
-  std::string out(32, '\0');
-  blake2sp(reinterpret_cast<std::uint8_t*>(out.data()), data.data(), nullptr, out.size(), data.size(), 0);
-  return out;
+  extract::Blake2sp hash;
+  hash.update(data.data(), data.size());
+  const auto digest = hash.digest();
+  return std::string(digest.begin(), digest.end());
 }
 
 std::string rar4_archive(const std::vector<RarMember>& members, const RarOptions& options) {

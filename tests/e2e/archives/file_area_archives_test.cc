@@ -221,6 +221,9 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
   encrypted.encrypted = encrypted_hashed.encrypted = true;
   encrypted_hashed.check = hashed.check = RarMember::Check::kBlake2sp;
   unchecked.check = RarMember::Check::kNone;
+  const std::string long_desc = kDesc + noise(1500 - kDesc.size());
+  RarMember long_hashed{"FILE_ID.DIZ", long_desc};
+  long_hashed.check = RarMember::Check::kBlake2sp;
   RarOptions hidden;
   hidden.encrypted_headers = true;
   check_all(ArchiveKind::kRar5, "A.RAR", {
@@ -229,6 +232,10 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
       {"encrypted headers", archive_writers::rar5_archive({desc}, hidden), std::nullopt, "encrypted"},
       {"checked by BLAKE2sp", archive_writers::rar5_archive({hashed}), kDesc},
       {"BLAKE2sp wrong", archive_writers::rar5_archive({bad(hashed)}), std::nullopt, "BLAKE2sp"},
+      // Beyond 64 bytes every leaf of the hash has data: 1,500 bytes go
+      // round all eight almost three times.
+      {"checked by BLAKE2sp, 1,500 bytes", archive_writers::rar5_archive({long_hashed}), long_desc},
+      {"BLAKE2sp wrong, 1,500 bytes", archive_writers::rar5_archive({bad(long_hashed)}), std::nullopt, "BLAKE2sp"},
       {"no checksum at all", archive_writers::rar5_archive({unchecked}), std::nullopt, "checksum"},
       {"a copy of an earlier member, resolved to it",
        archive_writers::rar5_archive({{"DOCS/FILE_ID.DIZ", kDesc}, {"FILE_ID.DIZ", "DOCS/FILE_ID.DIZ", RarMember::Kind::kFileCopy}}),
