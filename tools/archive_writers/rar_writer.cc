@@ -287,6 +287,12 @@ std::string rar5_archive(const std::vector<RarMember>& members, const RarOptions
       if (m.bad_crc) hash[0] = static_cast<char>(hash[0] ^ 0x5A);
       extra += rar5_record(2, rec + hash);
     }
+    if (m.file_version) {
+      std::string rec;
+      vint(rec, 0);  // flags
+      vint(rec, *m.file_version);
+      extra += rar5_record(4, rec);
+    }
     if (redirect) {  // file system redirection: Unix symlink, hard link, file copy
       std::string rec;
       vint(rec, m.kind == Kind::kSymlink ? 1 : m.kind == Kind::kHardLink ? 4 : 5);

@@ -99,6 +99,7 @@ Outcome through_unar(int fd, const ByteSource& src, std::uint64_t offset, const 
 const RarEntry* referenced(const RarArchive& arc, const RarEntry& ref) {
   for (const RarEntry& e : arc.entries) {
     if (e.index >= ref.index) break;
+    if (e.old_version) continue;
     if (e.name == ref.copy_of || (!e.utf8_name.empty() && e.utf8_name == ref.copy_of)) return &e;
   }
   return nullptr;
@@ -120,6 +121,8 @@ Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const s
   bool saw_other_kind = false;
   for (std::size_t i = 0; i < arc.entries.size(); ++i) {
     const RarEntry& e = arc.entries[i];
+    // An older version is shown by RAR as NAME;N, never as NAME itself.
+    if (e.old_version) continue;
     const Match m = best_match(e, wanted);
     if (m == Match::kNone) continue;
     if (!e.regular() && e.kind != RarEntry::Kind::kFileCopy) {

@@ -238,7 +238,7 @@ constexpr std::uint64_t kArcVolume = 0x01, kArcVolumeNumber = 0x02, kArcSolid = 
 // File flags.
 constexpr std::uint64_t kFileFolder = 0x01, kFileTime = 0x02, kFileCrc = 0x04, kFileSizeUnknown = 0x08;
 // Extra records of a file header.
-enum : std::uint64_t { kRecCrypt = 1, kRecHash = 2, kRecRedirect = 5 };
+enum : std::uint64_t { kRecCrypt = 1, kRecHash = 2, kRecVersion = 4, kRecRedirect = 5 };
 enum : std::uint64_t { kRedirUnixLink = 1, kRedirWinLink = 2, kRedirJunction = 3, kRedirHardLink = 4, kRedirCopy = 5 };
 
 // One header: its CRC checked, its bytes and where its data area begins.
@@ -296,6 +296,8 @@ void read_file_records(Fields f, RarEntry& e) {
         std::memcpy(hash.data(), rec.here(), hash.size());
         e.blake2sp = hash;
       }
+    } else if (type == kRecVersion) {
+      e.old_version = true;
     } else if (type == kRecRedirect) {
       const std::uint64_t how = rec.vint();
       rec.vint();  // flags

@@ -255,6 +255,24 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
   });
 }
 
+TEST_F(FileArea, OfAFileKeptInSeveralRar5VersionsTheCurrentOneIsRead) {
+  const auto version = [](const std::string& data, std::uint64_t n) {
+    RarMember m{"FILE_ID.DIZ", data};
+    m.file_version = n;
+    return m;
+  };
+  const RarMember current{"FILE_ID.DIZ", kDesc};
+  check_all(ArchiveKind::kRar5, "A.RAR", {
+      {"older versions first", archive_writers::rar5_archive({version("Primera\r\n", 2), version("Segunda\r\n", 1), current}),
+       kDesc},
+      {"older versions after", archive_writers::rar5_archive({current, version("Primera\r\n", 1)}), kDesc},
+      {"an older version at the top, the current one in a folder",
+       archive_writers::rar5_archive({version("Primera\r\n", 1), {"DOCS/FILE_ID.DIZ", kDesc}}), kDesc},
+      {"older versions only", archive_writers::rar5_archive({version("Primera\r\n", 1)}), std::nullopt,
+       "no such member"},
+  });
+}
+
 TEST_F(FileArea, OnlyMembersWhollyInsideTheVolumeNamedAreRead) {
   RarOptions volume;
   volume.volume = true;
