@@ -34,6 +34,25 @@ target_compile_definitions(rotulix_extract_core PRIVATE LIBARCHIVE_STATIC)
 target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS})
 target_link_libraries(rotulix_extract_core PUBLIC rotulix_blake2 ${_rotulix_static_libs})
 
+# The names the extractor answers to: the `.program` of each row of its
+# format table. The program is built as the first; the others link to it.
+set(_rotulix_format_table ${PROJECT_SOURCE_DIR}/tools/extract/formats.cc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_rotulix_format_table})
+file(STRINGS ${_rotulix_format_table} _rotulix_rows REGEX "\\.program = \"[A-Za-z0-9_]+\"")
+set(ROTULIX_EXTRACTOR_NAMES)
+foreach(_row ${_rotulix_rows})
+  string(REGEX REPLACE ".*\\.program = \"([A-Za-z0-9_]+)\".*" "\\1" _name "${_row}")
+  list(APPEND ROTULIX_EXTRACTOR_NAMES ${_name})
+endforeach()
+list(POP_FRONT ROTULIX_EXTRACTOR_NAMES _rotulix_first)
+if(NOT _rotulix_first STREQUAL "pkunzip")
+  message(FATAL_ERROR "tools/extract/formats.cc: the first row must be pkunzip's, the program's own name")
+endif()
+set(_rotulix_link_commands)
+foreach(_name ${ROTULIX_EXTRACTOR_NAMES})
+  list(APPEND _rotulix_link_commands COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/${_name})
+endforeach()
+
 add_executable(pkunzip ${PROJECT_SOURCE_DIR}/tools/extract/main.cc)
 target_compile_options(pkunzip PRIVATE ${ROTULIX_STRICT_WARNINGS})
 target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
@@ -41,10 +60,7 @@ target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
 # start would cost about as much as the whole extraction.
 target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc)
 set_target_properties(pkunzip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ROTULIX_TOOL_DIR})
-add_custom_command(TARGET pkunzip POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/unrar
-  COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/arj
-  VERBATIM)
+add_custom_command(TARGET pkunzip POST_BUILD ${_rotulix_link_commands} VERBATIM)
 
 # The list command beside build/rotulix, where Rotulix finds it last on PATH.
 configure_file(${PROJECT_SOURCE_DIR}/tools/listazip.bat ${CMAKE_BINARY_DIR}/listazip.bat COPYONLY
@@ -80,7 +96,7 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/listazip.bat DESTINATION bin)
 install(TARGETS pkunzip RUNTIME DESTINATION ${ROTULIX_TOOL_SUBDIR})
 install(CODE "
   set(_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ROTULIX_TOOL_SUBDIR}\")
-  foreach(_name unrar arj)
+  foreach(_name ${ROTULIX_EXTRACTOR_NAMES})
     file(REMOVE \"\${_dir}/\${_name}\")
     file(CREATE_LINK pkunzip \"\${_dir}/\${_name}\" SYMBOLIC)
   endforeach()")

@@ -7,6 +7,12 @@
 
 namespace extract {
 
+ArchiveFormat probe_arj(const ByteSource& src, std::uint64_t offset) {
+  unsigned char id[2];
+  if (!src.read_at(offset, id, 2) || id[0] != 0x60 || id[1] != 0xEA) return ArchiveFormat::kUnknown;
+  return arj_main_header_at(src, offset) ? ArchiveFormat::kArj : ArchiveFormat::kUnknown;
+}
+
 Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, const std::string& wanted) {
   std::vector<ArjEntry> entries;
   std::string error;

@@ -114,6 +114,14 @@ Match best_match(const RarEntry& e, const std::string& wanted) {
 
 }  // namespace
 
+ArchiveFormat probe_rar(const ByteSource& src, std::uint64_t offset) {
+  switch (rar_signature_at(src, offset)) {
+    case 4: return ArchiveFormat::kRar4;
+    case 5: return ArchiveFormat::kRar5;
+    default: return ArchiveFormat::kUnknown;
+  }
+}
+
 Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const std::string& wanted) {
   RarArchive arc;
   const bool whole = read_rar_headers(src, offset, arc);

@@ -153,6 +153,10 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
 
 }  // namespace
 
+ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
+  return zip_signature_at(src, offset) ? ArchiveFormat::kZip : ArchiveFormat::kUnknown;
+}
+
 Outcome extract_zip(int fd, const ByteSource& src, std::uint64_t start, const std::string& wanted) {
   Scan s = scan(fd, src, start, wanted);
   // libarchive turns UTF-8 names into the locale's character set: with no
