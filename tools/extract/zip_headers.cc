@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "little_endian.h"
+
 namespace extract {
 
 namespace {
@@ -15,11 +17,7 @@ constexpr std::size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22;
 constexpr std::uint16_t kDataDescriptor = 0x0008, kUtf8Name = 0x0800;
 constexpr std::uint16_t kZip64Extra = 0x0001, kUnicodePathExtra = 0x7075;
 
-std::uint64_t le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
+std::uint64_t le(const unsigned char* p, int bytes) { return load_le(p, bytes); }
 
 // The extra fields: zip64 sizes and offset (present for the fields that
 // read all ones, in this order), and the Unicode path.
