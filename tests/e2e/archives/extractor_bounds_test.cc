@@ -1,0 +1,92 @@
+// What a hostile upload or a failing host cannot make the extractor do:
+// hang on a packaged reader that stalls or leaves a child behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "archive_writers/rar_writer.h"
+#include "support/extract_fixtures.h"
+#include "support/test_files.h"
+
+namespace {
+
+using archive_writers::RarMember;
+using support::line_count;
+
+// Gone, or a zombie that no one reaps yet: either way it runs no more.
+bool has_ended(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const std::string stat = support::exists("/proc/" + std::to_string(pid) + "/stat")
+                                 ? support::read_file("/proc/" + std::to_string(pid) + "/stat")
+                                 : "";
+    const auto paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z')) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+class ExtractorBounds : public support::ExtractorFixture {};
+
+// Every hand-off is bounded by wall-clock time as well as processor time
+// (here 2 s, the processor time the extractor was given), and its whole
+// process group ends with it: a reader that sleeps, or one that exits
+// leaving a child holding its output, never holds the run.
+TEST_F(ExtractorBounds, AStalledReaderOrOneThatLeavesAChildNeverHoldsTheRun) {
+  const std::string desc = "Juego de naves\r\n";
+  RarMember m{"FILE_ID.DIZ", desc};
+  m.packed = archive_writers::rar20_literals(desc);  // only unar decodes it
+  const std::string pid_file = dir_ / "reader.pid";
+  support::write_file(dir_ / "desc.txt", desc);
+  const struct {
+    const char* what;
+    std::string body;
+    bool gives;  // the member comes out whole
+  } kCases[] = {
+      {"sleeps", "echo $$ > " + pid_file + "; exec /bin/sleep 600", false},
+      {"leaves a child, nothing written", "/bin/sleep 600 & echo $! > " + pid_file + "; exit 1", false},
+      {"writes the member, leaves a child", "/bin/sleep 600 & echo $! > " + pid_file + "; /bin/cat " + dir_ / "desc.txt",
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(pid_file.c_str());
+    support::write_file(in_work("A.RAR"), archive_writers::rar4_archive({m}));
+    const std::string bin = stand_in("unar", c.body);
+    support::RunOptions o;
+    o.cwd = work_;
+    o.env = support::env_with_path(bin);
+    o.deadline = std::chrono::seconds(30);
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = support::run_program({"/bin/sh", "-c", "ulimit -t 2; exec \"$0\" \"$@\"",
+                                         std::string(ROTULIX_TOOL_DIR) + "/unrar", "x", "A.RAR", "file_id.diz"},
+                                        o);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    if (c.gives) {
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
+    } else {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(line_count(r.err), 1) << r.err;
+      EXPECT_NE(r.err.find("unar could not extract it"), std::string::npos) << r.err;
+      EXPECT_EQ(work_files(), std::vector<std::string>{"A.RAR"});
+    }
+    ASSERT_TRUE(support::exists(pid_file)) << "the stand-in unar never started";
+    const pid_t left = std::stoi(support::read_file(pid_file));
+    if (!has_ended(left)) {
+      ::kill(left, SIGKILL);
+      ADD_FAILURE() << "the reader's sleep was still running";
+    }
+    ::unlink(in_work("file_id.diz").c_str());
+  }
+}
+
+}  // namespace
