@@ -1,5 +1,6 @@
 #include "arj.h"
 
+#include "archive_view.h"
 #include "arj_headers.h"
 #include "handoff.h"
 #include "member_check.h"
@@ -49,8 +50,16 @@ Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, cons
   // dot keeps arj from adding ".arj"); -jw sends the member to our pipe on
   // descriptor 3; -+ ignores ARJ_SW, -y and -i answer and show nothing.
   // 7zz reads ARJ too, and more of an archive cut short.
-  const ArchiveView view(fd, offset, source.size());
-  if (!view.ok()) return Outcome::failure("cannot read the archive");
+  // Behind a self-extractor's program, the readers get the archive up to
+  // the member, the data of the members before it left out, and an end.
+  std::vector<ByteRange> others;
+  for (const ArjEntry& e : entries) {
+    if (e.number == entry.number) break;
+    others.push_back({e.data_offset, e.data_offset + e.compressed_size});
+  }
+  const ArchiveView view(fd, offset, entry.data_offset + entry.compressed_size, others,
+                         std::string_view("\x60\xEA\x00\x00", 4));
+  if (!view.ok()) return Outcome::failure(view.error());
   std::vector<std::string> seven{"e", "-so", "-tarj", "-bso0", "-bse0", "-bsp0", "-y"};
   for (auto& a : seven_zip_selection(entry.name, false)) seven.push_back(std::move(a));
   seven.insert(seven.end(), {"--", "/dev/fd/4"});

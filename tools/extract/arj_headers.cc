@@ -114,6 +114,7 @@ bool read_arj_headers(const ByteSource& src, std::uint64_t offset, std::vector<A
       error = "archive truncated";
       return false;
     }
+    e.data_offset = offset;
     offset += e.compressed_size;
     e.number = number;
     entries.push_back(std::move(e));

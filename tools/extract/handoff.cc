@@ -10,9 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -109,28 +107,6 @@ std::string find_program(const std::string& program) {
     return candidate;
   }
   return {};
-}
-
-ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd) {
-  if (offset == 0) return;
-  fd_ = -1;
-  copy_ = ::memfd_create("archive", MFD_CLOEXEC);
-  if (copy_ < 0) return;
-  auto from = static_cast<off_t>(offset);
-  for (std::uint64_t left = size - offset; left > 0;) {
-    const ssize_t n = ::sendfile(copy_, fd, &from, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(copy_);
-      copy_ = -1;
-      return;
-    }
-    left -= static_cast<std::uint64_t>(n);
-  }
-}
-
-ArchiveView::~ArchiveView() {
-  if (copy_ >= 0) ::close(copy_);
 }
 
 Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd) {

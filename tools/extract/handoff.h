@@ -39,24 +39,6 @@ struct HandoffRun {
 // never waited for.
 HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data);
 
-// The archive as a packaged reader is to see it: the file itself when the
-// archive starts at its first byte, else a copy of the bytes from where it
-// starts, so that a reader looking for the archive in a self-extractor can
-// never take one that its program holds for it.
-class ArchiveView {
- public:
-  ArchiveView(int fd, std::uint64_t offset, std::uint64_t size);
-  ~ArchiveView();
-  ArchiveView(const ArchiveView&) = delete;
-  ArchiveView& operator=(const ArchiveView&) = delete;
-  int fd() const { return copy_ >= 0 ? copy_ : fd_; }
-  bool ok() const { return fd() >= 0; }
-
- private:
-  int fd_;
-  int copy_ = -1;
-};
-
 // The reader that finds `program`, runs it with `args` and the archive as
 // descriptor 4, and gives what it writes on `output_fd`. Its exit status is
 // not trusted either way (unar exits 0 after a CRC error, 7zz exits 2 after

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "archive_view.h"
 #include "handoff.h"
 #include "libarchive_reader.h"
 #include "member_check.h"
@@ -175,10 +176,19 @@ Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const s
   }
   if (e->unpacked_size && *e->unpacked_size > kReadCap) return Outcome::failure(too_big_to_check());
   if (e->stored) return read_in_order({stored_reader(src, *e)}, check_of(*e), "stored member");
-  // unar reads a copy of the bytes from the signature on when the archive
-  // stands behind a self-extractor's program.
-  const ArchiveView view(fd, offset, src.size());
-  if (!view.ok()) return Outcome::failure("cannot read the archive");
+  // Behind a self-extractor's program, unar gets the archive up to the
+  // member, and without the data of the members before it unless it must
+  // decode them first (a solid archive).
+  bool solid = false;
+  std::vector<ByteRange> others;
+  for (const RarEntry& before : arc.entries) {
+    if (before.index >= e->index) break;
+    solid = solid || before.solid;
+    others.push_back({before.data_offset, before.data_offset + before.packed_size});
+  }
+  if (solid || e->solid || arc.solid) others.clear();
+  const ArchiveView view(fd, offset, e->data_offset + e->packed_size, others);
+  if (!view.ok()) return Outcome::failure(view.error());
   std::vector<Reader> readers;
   if (libarchive_decodes(arc, *e)) readers.push_back(libarchive_reader(fd, src, offset, *e));
   readers.push_back(unar_reader(view.fd(), *e));

@@ -1,14 +1,19 @@
 // What a hostile upload or a failing host cannot make the extractor do:
-// hang on a packaged reader that stalls or leaves a child behind.
+// hang on a packaged reader that stalls or leaves a child behind, or hold
+// a huge upload in memory.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "archive_writers/arj_writer.h"
 #include "archive_writers/rar_writer.h"
 #include "support/extract_fixtures.h"
 #include "support/test_files.h"
@@ -86,6 +91,58 @@ TEST_F(ExtractorBounds, AStalledReaderOrOneThatLeavesAChildNeverHoldsTheRun) {
       ADD_FAILURE() << "the reader's sleep was still running";
     }
     ::unlink(in_work("file_id.diz").c_str());
+  }
+}
+
+// A self-extractor of 1 GiB (its program, the archive, then zeros, as a
+// sparse file): the extractor and its readers hold a bounded amount of it,
+// the reader's copy of the archive included.
+TEST_F(ExtractorBounds, AHugeSelfExtractorIsNeverHeldInMemory) {
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 30;
+  constexpr long kBound = 64L << 20;
+  const std::string desc = "Juego de naves\r\n";
+  std::string filler(3 << 20, '\0');
+  for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>(i * 7919 >> 5);
+  RarMember packed{"FILE_ID.DIZ", desc};
+  packed.packed = archive_writers::rar20_literals(desc);  // only unar decodes it
+  const struct {
+    const char* archive;
+    std::vector<std::string> words;
+    const char* reader;
+    std::string bytes;
+  } kCases[] = {
+      {"HUGE.ARJ", {"arj", "e", "HUGE.ARJ", "file_id.diz"}, "arj",
+       archive_writers::arj_archive({{"GAME.EXE", filler}, {"FILE_ID.DIZ", desc}, {"MORE.EXE", filler}})},
+      {"HUGE.RAR", {"unrar", "x", "HUGE.RAR", "file_id.diz"}, "unar",
+       archive_writers::rar4_archive({{"GAME.EXE", filler}, packed, {"MORE.EXE", filler}})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.archive);
+    const std::string path = in_work(c.archive);
+    support::write_file(path, support::dos_program(4096, "") + c.bytes);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kHuge)), 0);
+    // The real reader gives the member; the peak resident memory of the
+    // extractor and of the reader it waited for stays under the bound.
+    const pid_t pid = start(c.words, support::kSystemPath);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
+    EXPECT_LT(usage.ru_maxrss * 1024, kBound) << "peak resident KiB " << usage.ru_maxrss;
+    RecordProperty(std::string("peak_rss_kib_") + c.reader, static_cast<int>(usage.ru_maxrss));
+    ::unlink(in_work("file_id.diz").c_str());
+    // What the reader is given, as a stand-in reader sees it: the memory
+    // it takes, whatever its apparent size.
+    const std::string seen = dir_ / "seen.txt";
+    const std::string bin = stand_in(c.reader, "/usr/bin/stat -L -c '%b %B' /dev/fd/4 > " + seen + "; exit 1");
+    EXPECT_EQ(run(c.words, bin).exit_status, 1);
+    long blocks = 0, block_size = 0;
+    std::istringstream(support::read_file(seen)) >> blocks >> block_size;
+    EXPECT_GT(blocks, 0);
+    EXPECT_LT(blocks * block_size, kBound) << "the reader's copy holds " << blocks * block_size << " bytes";
+    ::unlink(path.c_str());
   }
 }
 
