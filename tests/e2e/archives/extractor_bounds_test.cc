@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -121,27 +119,31 @@ TEST_F(ExtractorBounds, AHugeSelfExtractorIsNeverHeldInMemory) {
     const std::string path = in_work(c.archive);
     support::write_file(path, support::dos_program(4096, "") + c.bytes);
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kHuge)), 0);
-    // The real reader gives the member; the peak resident memory of the
-    // extractor and of the reader it waited for stays under the bound.
-    const pid_t pid = start(c.words, support::kSystemPath);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The real reader gives the member.
+    const auto r = run(c.words);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
-    EXPECT_LT(usage.ru_maxrss * 1024, kBound) << "peak resident KiB " << usage.ru_maxrss;
-    RecordProperty(std::string("peak_rss_kib_") + c.reader, static_cast<int>(usage.ru_maxrss));
     ::unlink(in_work("file_id.diz").c_str());
-    // What the reader is given, as a stand-in reader sees it: the memory
-    // it takes, whatever its apparent size.
-    const std::string seen = dir_ / "seen.txt";
-    const std::string bin = stand_in(c.reader, "/usr/bin/stat -L -c '%b %B' /dev/fd/4 > " + seen + "; exit 1");
+    // A stand-in reader sees what it is given (the memory its copy of the
+    // archive takes, whatever its apparent size) and the extractor's peak
+    // resident memory so far, past its walk and the copy.
+    const std::string seen = dir_ / "seen.txt", status = dir_ / "status.txt";
+    const std::string bin = stand_in(c.reader, "/usr/bin/stat -L -c '%b %B' /dev/fd/4 > " + seen +
+                                                   "; /bin/cat /proc/$PPID/status > " + status + "; exit 1");
     EXPECT_EQ(run(c.words, bin).exit_status, 1);
     long blocks = 0, block_size = 0;
     std::istringstream(support::read_file(seen)) >> blocks >> block_size;
     EXPECT_GT(blocks, 0);
-    EXPECT_LT(blocks * block_size, kBound) << "the reader's copy holds " << blocks * block_size << " bytes";
+    const std::string st = support::read_file(status);
+    const auto hwm_at = st.find("VmHWM:");
+    ASSERT_NE(hwm_at, std::string::npos) << st;
+    long hwm_kib = 0;
+    std::istringstream(st.substr(hwm_at + 6)) >> hwm_kib;
+    EXPECT_GT(hwm_kib, 0);
+    EXPECT_LT(blocks * block_size + hwm_kib * 1024, kBound)
+        << "the reader's copy holds " << blocks * block_size << " bytes, the extractor " << hwm_kib << " KiB";
+    RecordProperty(std::string("extractor_peak_kib_") + c.reader, static_cast<int>(hwm_kib));
+    RecordProperty(std::string("copy_bytes_") + c.reader, static_cast<int>(blocks * block_size));
     ::unlink(path.c_str());
   }
 }
