@@ -6,7 +6,8 @@
 // member has been read whole and checked, at most 1 MiB. Before that, every
 // file of that name in any letter case goes, so that a failure leaves none.
 // Each name reads its own format, from the archive's own signature. Nothing
-// is ever asked. Exit status 0 only when every NAME was extracted.
+// is ever asked. Exit status 0 only when every NAME was extracted; 3 when
+// one could not be written for a reason of the host; 2 for a wrong call.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -77,15 +78,21 @@ int open_archive(const std::string& path, struct stat& st, int& err) {
   return fd;
 }
 
-// Each name asked for, extracted and written in turn; true when all were.
-bool extract_names(const extract::FormatRow& row, const extract::Request& req, int fd,
-                   const extract::ByteSource& source, std::uint64_t offset) {
+// The exit statuses.
+constexpr int kAllExtracted = 0, kNotAll = 1, kUsage = 2, kHostFault = 3;
+
+// Each name asked for, extracted and written in turn: kAllExtracted when all
+// were; kHostFault when one could not be written for a reason of the host
+// (no space, quota, read-only, I/O error), which is no fact of the archive.
+int extract_names(const extract::FormatRow& row, const extract::Request& req, int fd,
+                  const extract::ByteSource& source, std::uint64_t offset) {
   const std::string where = req.program + ": " + req.archive;
   std::set<std::string> missing_said;
   std::string error;
-  bool all = true;
+  bool all = true, host_fault = false;
   for (const auto& name : req.names) {
     if (!extract::remove_stale(name, error)) {
+      host_fault = host_fault || extract::is_host_fault(errno);
       say(where + ": " + error);
       all = false;
       continue;
@@ -98,12 +105,14 @@ bool extract_names(const extract::FormatRow& row, const extract::Request& req, i
       say(where + ": " + name + ": " + out.error);
       continue;
     }
-    if (!extract::write_member(name, out.bytes, error)) {
+    int err = 0;
+    if (!extract::write_member(name, out.bytes, error, &err)) {
       say(where + ": " + error);
       all = false;
+      host_fault = host_fault || extract::is_host_fault(err);
     }
   }
-  return all;
+  return host_fault ? kHostFault : all ? kAllExtracted : kNotAll;
 }
 
 }  // namespace
@@ -116,7 +125,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parse_request(args, req, error)) {
     say(req.program + ": " + error);
-    return 2;
+    return kUsage;
   }
   const std::string where = req.program + ": " + req.archive;
   struct stat st;
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
   if (fd < 0) {
     remove_all_stale(req.names);
     say(where + ": " + (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
-    return 1;
+    return kNotAll;
   }
   const FormatRow& row = row_for(req.tool);
   const FdSource source(fd, static_cast<std::uint64_t>(st.st_size));
@@ -134,9 +143,9 @@ int main(int argc, char** argv) {
     remove_all_stale(req.names);
     say(where + ": " + refusal(row, start.format));
     ::close(fd);
-    return 1;
+    return kNotAll;
   }
-  const bool all = extract_names(row, req, fd, source, start.offset);
+  const int status = extract_names(row, req, fd, source, start.offset);
   ::close(fd);
-  return all ? 0 : 1;
+  return status;
 }

@@ -1,12 +1,16 @@
 // What a hostile upload or a failing host cannot make the extractor do:
-// hang on a packaged reader that stalls or leaves a child behind, or hold
-// a huge upload in memory.
+// hang on a packaged reader that stalls or leaves a child behind, hold a
+// huge upload in memory, or pass a full disk off as a missing member.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +40,28 @@ bool has_ended(pid_t pid) {
 }
 
 class ExtractorBounds : public support::ExtractorFixture {};
+
+// A tmpfs of `bytes` mounted on a fresh directory (read-only when asked),
+// unmounted at the end.
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const std::string& dir, std::size_t bytes, bool read_only) : dir_(dir) {
+    ::mkdir(dir.c_str(), 0755);
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
 
 // Every hand-off is bounded by wall-clock time as well as processor time
 // (here 2 s, the processor time the extractor was given), and its whole
@@ -145,6 +171,35 @@ TEST_F(ExtractorBounds, AHugeSelfExtractorIsNeverHeldInMemory) {
     RecordProperty(std::string("extractor_peak_kib_") + c.reader, static_cast<int>(hwm_kib));
     RecordProperty(std::string("copy_bytes_") + c.reader, static_cast<int>(blocks * block_size));
     ::unlink(path.c_str());
+  }
+}
+
+// A description the host cannot take (no space, a read-only file system)
+// is a failure of the host, not a missing member: exit status 3, one line
+// saying why, and nothing left behind. A size limit of the sysop's stays an
+// ordinary failure (status 1).
+TEST_F(ExtractorBounds, AWriteTheHostRefusesEndsWithStatusThree) {
+  const std::string desc(600000, 'd');
+  support::write_file(dir_ / "A.RAR", archive_writers::rar4_archive({{"FILE_ID.DIZ", desc}}));
+  const struct {
+    const char* what;
+    bool read_only;
+    const char* reason;
+  } kCases[] = {{"160 KiB free", false, "No space left on device"}, {"read-only", true, "Read-only file system"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string area = dir_ / "small";
+    SmallTmpfs small(area, 160 * 1024, c.read_only);
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << small.error();
+    support::RunOptions o;
+    o.cwd = area;
+    o.env = support::env_with_path(support::kSystemPath);
+    const auto r = support::run_program({std::string(ROTULIX_TOOL_DIR) + "/unrar", "x", dir_ / "A.RAR", "file_id.diz"}, o);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 3) << r.err;
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(support::list_dir(area), std::vector<std::string>{});
   }
 }
 
