@@ -28,11 +28,13 @@
 #include "output_file.h"
 #include "request.h"
 #include "stale_files.h"
+#include "visible_text.h"
 
 namespace {
 
+// One line on standard error, its names shown with their control bytes visible.
 void say(const std::string& line) {
-  const std::string text = line + "\n";
+  const std::string text = extract::visible(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

@@ -1,6 +1,7 @@
 // What a hostile upload or a failing host cannot make the extractor do:
 // hang on a packaged reader that stalls or leaves a child behind, hold a
-// huge upload in memory, or pass a full disk off as a missing member.
+// huge upload in memory, pass a full disk off as a missing member, or put
+// the control bytes of an uploader's names on the terminal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -200,6 +201,36 @@ TEST_F(ExtractorBounds, AWriteTheHostRefusesEndsWithStatusThree) {
     EXPECT_EQ(line_count(r.err), 1) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_EQ(support::list_dir(area), std::vector<std::string>{});
+  }
+}
+
+// Every byte below 0x20, and 0x7F, of a name in a message (the archive's,
+// the member's asked for, one the archive holds) shows as \x and two hex
+// digits, so that ESC ] 2 ; ... BEL cannot set the terminal's title.
+TEST_F(ExtractorBounds, ControlBytesOfNamesInMessagesAreShownEscaped) {
+  const std::string title = "\x1b]2;owned\x07";
+  const std::string none = archive_writers::rar4_archive({{"README.TXT", "r"}});
+  const std::string copy =
+      archive_writers::rar5_archive({{"FILE_ID.DIZ", "GONE" + title + ".DIZ", RarMember::Kind::kFileCopy}});
+  const struct {
+    std::string archive;
+    std::string bytes;
+    std::string wanted;
+    std::string want;  // the line on standard error
+  } kCases[] = {
+      {"A" + title + ".RAR", none, "file_id.diz", "unrar: A\\x1b]2;owned\\x07.RAR: file_id.diz: no such member\n"},
+      {"A.RAR", none, "fi\x7f\x1bl\te", "unrar: A.RAR: fi\\x7f\\x1bl\\x09e: no such member\n"},
+      {"A.RAR", copy, "file_id.diz",
+       "unrar: A.RAR: file_id.diz: the member is a reference to 'GONE\\x1b]2;owned\\x07.DIZ', which the archive "
+       "does not hold as a file\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.want));
+    support::write_file(in_work(c.archive), c.bytes);
+    const auto r = run({"unrar", "x", c.archive, c.wanted});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.want);
+    ::unlink(in_work(c.archive).c_str());
   }
 }
 
