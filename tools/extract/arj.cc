@@ -19,25 +19,11 @@ Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, cons
   std::vector<ArjEntry> entries;
   std::string error;
   const bool whole = read_arj_headers(source, offset, entries, error);
-  MemberChoice choice;
-  bool saw_other_kind = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Match m = match_member(entries[i].name, wanted);
-    if (m == Match::kNone) continue;
-    if (!entries[i].regular()) {
-      saw_other_kind = true;
-      continue;
-    }
-    choice.offer(static_cast<long>(i), m);
-  }
-  // A top-level member read before the damage still counts; anything else
-  // might have been beaten by a member in the damaged part.
-  if (!whole && !(choice.found() && choice.top_level())) return Outcome::failure(error);
-  if (!choice.found()) {
-    return Outcome::failure(saw_other_kind ? "no such member that is a regular file"
-                                           : "no such member");
-  }
-  const ArjEntry& entry = entries[static_cast<std::size_t>(choice.index())];
+  const MemberPick pick = pick_member(
+      entries, whole, error, [&](const ArjEntry& e) { return match_member(e.name, wanted); },
+      [](const ArjEntry& e) { return e.regular(); });
+  if (pick.index < 0) return Outcome::failure(pick.error);
+  const ArjEntry& entry = entries[static_cast<std::size_t>(pick.index)];
   if (entry.garbled()) return Outcome::failure("the member is garbled (password protected)");
   if (entry.continued_in() || entry.continued_from()) {
     return Outcome::failure("the member spans volumes: only part of it is in this one");

@@ -141,27 +141,15 @@ ArchiveFormat probe_rar(const ByteSource& src, std::uint64_t offset) {
 Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const std::string& wanted) {
   RarArchive arc;
   const bool whole = read_rar_headers(src, offset, arc);
-  MemberChoice choice;
-  bool saw_other_kind = false;
-  for (std::size_t i = 0; i < arc.entries.size(); ++i) {
-    const RarEntry& e = arc.entries[i];
-    // An older version is shown by RAR as NAME;N, never as NAME itself.
-    if (e.old_version) continue;
-    const Match m = best_match(e, wanted);
-    if (m == Match::kNone) continue;
-    if (!e.regular() && e.kind != RarEntry::Kind::kFileCopy) {
-      saw_other_kind = true;  // a link or folder is never made
-      continue;
-    }
-    choice.offer(static_cast<long>(i), m);
-  }
-  // A top-level member read before the damage still counts; anything else
-  // might have been beaten by a member in the damaged part.
-  if (!whole && !(choice.found() && choice.top_level())) return Outcome::failure(arc.error);
-  if (!choice.found()) {
-    return Outcome::failure(saw_other_kind ? "no such member that is a regular file" : "no such member");
-  }
-  const RarEntry* e = &arc.entries[static_cast<std::size_t>(choice.index())];
+  const MemberPick pick = pick_member(
+      arc.entries, whole, arc.error,
+      [&](const RarEntry& e) {
+        // An older version is shown by RAR as NAME;N, never as NAME itself.
+        return e.old_version ? Match::kNone : best_match(e, wanted);
+      },
+      [](const RarEntry& e) { return e.regular() || e.kind == RarEntry::Kind::kFileCopy; });
+  if (pick.index < 0) return Outcome::failure(pick.error);
+  const RarEntry* e = &arc.entries[static_cast<std::size_t>(pick.index)];
   if (e->kind == RarEntry::Kind::kFileCopy) {
     if (e->encrypted) return Outcome::failure("the member is encrypted");
     const RarEntry* target = referenced(arc, *e);

@@ -185,7 +185,7 @@ Outcome extract_zip(int fd, const ByteSource& src, std::uint64_t start, const st
   Scan s = scan(fd, src, start, own, wanted);
   // Damage after a member in a folder: a top-level one may have been lost.
   if (!s.error.empty()) return Outcome::failure(s.error);
-  if (!s.found) return Outcome::failure(s.saw_other_kind ? "no such member that is a regular file" : "no such member");
+  if (!s.found) return Outcome::failure(no_such_member(s.saw_other_kind));
   return std::move(s.chosen);
 }
 
