@@ -105,9 +105,30 @@ Reader libarchive_reader(int fd, const ByteSource& src, std::uint64_t offset, co
 }
 
 // unar picks a member by its place among the file headers, as lsar counts
-// them; whatever it writes is checked, so a miscount can only fail.
-Reader unar_reader(int fd, const RarEntry& e) {
-  return handoff_reader("unar", {"-o", "-", "-no-recursion", "-indexes", "/dev/fd/4", std::to_string(e.index)}, fd, 1);
+// them; whatever it writes is checked, so a miscount can only fail. Behind
+// a self-extractor's program it gets the archive up to the member, without
+// the data of the members before it unless it must decode them first (a
+// solid archive); the copy is made only when unar is to run.
+Reader unar_reader(int fd, std::uint64_t offset, const RarArchive& arc, const RarEntry& e) {
+  Reader r;
+  r.name = "unar";
+  r.handoff = true;
+  r.run = [fd, offset, &arc, &e](MemberData& data) {
+    bool solid = arc.solid || e.solid;
+    std::vector<ByteRange> others;
+    for (const RarEntry& before : arc.entries) {
+      if (before.index >= e.index) break;
+      solid = solid || before.solid;
+      others.push_back({before.data_offset, before.data_offset + before.packed_size});
+    }
+    if (solid) others.clear();
+    const ArchiveView view(fd, offset, e.data_offset + e.packed_size, others);
+    if (!view.ok()) return ReaderRun{false, view.error()};
+    return handoff_reader("unar", {"-o", "-", "-no-recursion", "-indexes", "/dev/fd/4", std::to_string(e.index)},
+                          view.fd(), 1)
+        .run(data);
+  };
+  return r;
 }
 
 // The member whose data a file reference repeats: an earlier member stored
@@ -164,22 +185,9 @@ Outcome extract_rar(int fd, const ByteSource& src, std::uint64_t offset, const s
   }
   if (e->unpacked_size && *e->unpacked_size > kReadCap) return Outcome::failure(too_big_to_check());
   if (e->stored) return read_in_order({stored_reader(src, *e)}, check_of(*e), "stored member");
-  // Behind a self-extractor's program, unar gets the archive up to the
-  // member, and without the data of the members before it unless it must
-  // decode them first (a solid archive).
-  bool solid = false;
-  std::vector<ByteRange> others;
-  for (const RarEntry& before : arc.entries) {
-    if (before.index >= e->index) break;
-    solid = solid || before.solid;
-    others.push_back({before.data_offset, before.data_offset + before.packed_size});
-  }
-  if (solid || e->solid || arc.solid) others.clear();
-  const ArchiveView view(fd, offset, e->data_offset + e->packed_size, others);
-  if (!view.ok()) return Outcome::failure(view.error());
   std::vector<Reader> readers;
   if (libarchive_decodes(arc, *e)) readers.push_back(libarchive_reader(fd, src, offset, *e));
-  readers.push_back(unar_reader(view.fd(), *e));
+  readers.push_back(unar_reader(fd, offset, arc, *e));
   return read_in_order(readers, check_of(*e), method_name(arc, *e));
 }
 
