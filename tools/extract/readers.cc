@@ -19,7 +19,7 @@ Outcome read_in_order(const std::vector<Reader>& readers, const MemberCheck& che
   for (const Reader& reader : readers) {
     MemberData data;
     std::string error;
-    if (!prepare_data(check, data, error) && !reader.decoder_checks) return Outcome::failure(error);
+    if (!prepare_data(check, data, error)) return Outcome::failure(error);
     const ReaderRun run = reader.run(data);
     if (run.missing) {
       missing.push_back(reader.name);

@@ -23,9 +23,6 @@ struct ReaderRun {
 struct Reader {
   std::string name;      // "libarchive", "unzip", ...
   bool handoff = false;  // a packaged program: its failures are said with its name
-  // The decoder checks the member's CRC itself, so bytes without a check of
-  // ours may still be taken (libarchive's zip reader).
-  bool decoder_checks = false;
   std::function<ReaderRun(MemberData& data)> run;
 };
 

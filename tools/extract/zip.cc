@@ -80,11 +80,11 @@ Outcome through_packaged(int fd, const ZipEntry& z) {
                        MemberCheck{z.size, z.crc, std::nullopt}, "zip method " + method);
 }
 
-// libarchive at the member it stands at; it checks the CRC32 of what it decodes.
+// libarchive at the member it stands at; it checks the CRC32 of what it
+// decodes itself, against the headers it read.
 Reader libarchive_reader(struct archive* a) {
   Reader r;
   r.name = "libarchive";
-  r.decoder_checks = true;
   r.run = [a](MemberData& data) {
     ReaderRun out;
     char buf[65536];
@@ -105,16 +105,40 @@ Reader libarchive_reader(struct archive* a) {
   return r;
 }
 
-Outcome read_member(struct archive* a, struct archive_entry* e, int fd, const ZipArchive& own,
+// Our own walk of the headers, made once and only when a member is to be read.
+class OwnHeaders {
+ public:
+  OwnHeaders(const ByteSource& src, std::uint64_t start) : src_(src), start_(start) {}
+  const ZipArchive& get() {
+    if (!read_) read_zip_headers(src_, start_, zip_);
+    read_ = true;
+    return zip_;
+  }
+
+ private:
+  const ByteSource& src_;
+  std::uint64_t start_;
+  bool read_ = false;
+  ZipArchive zip_;
+};
+
+Outcome read_member(struct archive* a, struct archive_entry* e, int fd, OwnHeaders& own,
                     const std::string& name, std::size_t occurrence) {
   if (archive_entry_is_data_encrypted(e)) return Outcome::failure("the member is encrypted");
   if (archive_entry_size_is_set(e) && static_cast<std::uint64_t>(archive_entry_size(e)) > kReadCap) {
     return Outcome::failure(too_big_to_check());
   }
-  const ZipEntry* z = own_header(own, name, occurrence);
-  if (z != nullptr && !libarchive_decodes(z->method)) return through_packaged(fd, *z);
-  Outcome o = read_in_order({libarchive_reader(a)}, MemberCheck{}, "zip method " + method_name(z ? z->method : 8));
-  return o;
+  // libarchive first: it decodes the methods of nearly every upload, and our
+  // own walk of the headers is read only when it gives nothing, to say
+  // whether the method is one that a packaged reader decodes.
+  MemberData data;
+  const ReaderRun run = libarchive_reader(a).run(data);
+  if (run.error.empty()) return Outcome::success(data.kept());
+  if (data.total() == 0) {
+    const ZipEntry* z = own_header(own.get(), name, occurrence);
+    if (z != nullptr && !libarchive_decodes(z->method)) return through_packaged(fd, *z);
+  }
+  return Outcome::failure(run.error);
 }
 
 struct Scan {
@@ -124,7 +148,7 @@ struct Scan {
   std::string error;
 };
 
-Scan scan(int fd, const ByteSource& src, std::uint64_t start, const ZipArchive& own, const std::string& wanted) {
+Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string& wanted) {
   Scan s;
   // An end record that is not this archive's belongs to a zip stored in it:
   // then only the local headers, from the start, are this archive's.
@@ -132,6 +156,7 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const ZipArchive& 
       zip_end_record(src, start) == ZipEnd::kOwn ? LibarchiveFormat::kZip : LibarchiveFormat::kZipStreaming;
   ArchivePtr a = open_libarchive(fd, start, src.size(), format, s.error);
   if (!a) return s;
+  OwnHeaders own(src, start);
   MemberChoice choice;
   std::vector<std::string> matched;  // the names that matched so far, to count repeats
   for (long index = 0;; ++index) {
@@ -162,13 +187,6 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const ZipArchive& 
   return s;
 }
 
-bool has_utf8_names(const ZipArchive& zip) {
-  for (const ZipEntry& z : zip.entries) {
-    if (!z.utf8_name.empty()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
@@ -176,13 +194,14 @@ ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
 }
 
 Outcome extract_zip(int fd, const ByteSource& src, std::uint64_t start, const std::string& wanted) {
-  ZipArchive own;
-  read_zip_headers(src, start, own);
   // libarchive turns UTF-8 names into the locale's character set, and with
   // no locale set (which costs every start time) it cannot: when our own
-  // walk saw such names, a UTF-8 locale is set once, before libarchive reads.
-  if (has_utf8_names(own) && std::setlocale(LC_CTYPE, "C.utf8") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-  Scan s = scan(fd, src, start, own, wanted);
+  // look at the headers sees such names, a UTF-8 locale is set once, before
+  // libarchive reads.
+  if (zip_has_utf8_names(src, start) && std::setlocale(LC_CTYPE, "C.utf8") == nullptr) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  Scan s = scan(fd, src, start, wanted);
   // Damage after a member in a folder: a top-level one may have been lost.
   if (!s.error.empty()) return Outcome::failure(s.error);
   if (!s.found) return Outcome::failure(no_such_member(s.saw_other_kind));

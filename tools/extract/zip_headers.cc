@@ -193,7 +193,47 @@ bool read_local(const ByteSource& src, std::uint64_t offset, ZipArchive& out) {
   }
 }
 
+bool has_unicode_path(std::string_view extra) {
+  const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+  for (std::size_t i = 0; i + 4 <= extra.size();) {
+    const auto len = static_cast<std::size_t>(le(p + i + 2, 2));
+    if (le(p + i, 2) == kUnicodePathExtra) return true;
+    i += 4 + len;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool zip_has_utf8_names(const ByteSource& src, std::uint64_t start) {
+  EndRecord r;
+  std::uint64_t shift = 0;
+  if (find_end(src, r) && own_shift(start, r, shift)) {
+    std::string cd(static_cast<std::size_t>(r.cd_size), '\0');
+    if (!src.read_at(r.end_at - r.cd_size, cd.data(), cd.size())) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(cd.data());
+    for (std::size_t i = 0; i + kCentralSize <= cd.size() && le(p + i, 4) == kCentral;) {
+      const unsigned char* h = p + i;
+      const auto name_len = static_cast<std::size_t>(le(h + 28, 2));
+      const auto extra_len = static_cast<std::size_t>(le(h + 30, 2));
+      const auto comment_len = static_cast<std::size_t>(le(h + 32, 2));
+      const std::size_t total = kCentralSize + name_len + extra_len + comment_len;
+      if (total > cd.size() - i) return false;
+      if ((le(h + 8, 2) & kUtf8Name) != 0) return true;
+      if (has_unicode_path(std::string_view(reinterpret_cast<const char*>(h + kCentralSize + name_len), extra_len))) {
+        return true;
+      }
+      i += total;
+    }
+    return false;
+  }
+  ZipArchive zip;
+  read_zip_headers(src, start, zip);
+  for (const ZipEntry& z : zip.entries) {
+    if (!z.utf8_name.empty()) return true;
+  }
+  return false;
+}
 
 bool zip_signature_at(const ByteSource& src, std::uint64_t offset) {
   unsigned char h[4];
