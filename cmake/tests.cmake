@@ -23,7 +23,8 @@ target_compile_definitions(rotulix_test_support PUBLIC
   ROTULIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   ROTULIX_CMAKE="${CMAKE_COMMAND}"
   CONSOLE_PROBE="$<TARGET_FILE:console_probe>"
-  ARG_RECORDER="$<TARGET_FILE:arg_recorder>")
+  ARG_RECORDER="$<TARGET_FILE:arg_recorder>"
+  LIBB2_BLAKE2SP="$<TARGET_FILE:libb2_blake2sp>")
 
 # A small program that drives the console on its own, for the console's
 # end-to-end tests.
@@ -32,13 +33,19 @@ target_link_libraries(console_probe PRIVATE rotulix_host)
 # A program that writes down its arguments, its environment and nothing
 # else, for the tests that compare two ways of starting it.
 add_executable(arg_recorder ${PROJECT_SOURCE_DIR}/tests/programs/arg_recorder.cc)
+# libb2's BLAKE2sp in a process of its own, the reference for ours.
+find_path(ROTULIX_B2_INCLUDE blake2.h REQUIRED)
+find_library(ROTULIX_B2 NAMES b2 REQUIRED)
+add_executable(libb2_blake2sp ${PROJECT_SOURCE_DIR}/tests/programs/libb2_blake2sp.c)
+target_include_directories(libb2_blake2sp PRIVATE ${ROTULIX_B2_INCLUDE})
+target_link_libraries(libb2_blake2sp PRIVATE ${ROTULIX_B2})
 
 function(rotulix_test_binary kind area)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/${area}/*_test.cc)
   set(name ${kind}_${area}_tests)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE rotulix_test_support ${ARGN} GTest::gtest_main)
-  add_dependencies(${name} rotulix pkunzip console_probe arg_recorder)
+  add_dependencies(${name} rotulix pkunzip console_probe arg_recorder libb2_blake2sp)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -15,22 +15,43 @@ foreach(_lib archive nettle lzma zstd bz2 z)
   list(APPEND _rotulix_static_libs ${ROTULIX_STATIC_${_lib}})
 endforeach()
 find_path(ROTULIX_ARCHIVE_INCLUDE archive.h REQUIRED)
-# libb2 (BLAKE2sp, the hash a RAR 5 member may carry in place of its CRC32)
-# is loaded by the extractor when a hash is to be checked, not linked: its
-# OpenMP runtime, linked in either way, would add to every start about a
-# tenth of what a whole extraction costs. Only its header is needed here.
-find_path(ROTULIX_B2_INCLUDE blake2.h REQUIRED)
-find_library(ROTULIX_B2 NAMES b2 REQUIRED)
+
+# BLAKE2s and BLAKE2sp (the hash a RAR 5 member may carry in place of its
+# CRC32), ours: the extractor checks with it and the archive writers hash
+# with it.
+set(_rotulix_blake2_sources ${PROJECT_SOURCE_DIR}/tools/extract/blake2s.cc ${PROJECT_SOURCE_DIR}/tools/extract/blake2sp.cc)
+add_library(rotulix_blake2 STATIC ${_rotulix_blake2_sources})
+target_include_directories(rotulix_blake2 PUBLIC ${PROJECT_SOURCE_DIR}/tools/extract)
+target_compile_options(rotulix_blake2 PRIVATE ${ROTULIX_STRICT_WARNINGS})
 
 file(GLOB _rotulix_extract_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/extract/*.cc)
-list(REMOVE_ITEM _rotulix_extract_sources ${PROJECT_SOURCE_DIR}/tools/extract/main.cc)
+list(REMOVE_ITEM _rotulix_extract_sources ${PROJECT_SOURCE_DIR}/tools/extract/main.cc ${_rotulix_blake2_sources})
 add_library(rotulix_extract_core STATIC ${_rotulix_extract_sources})
 # base/ascii.h, header only: the letter case the whole system folds.
 target_include_directories(rotulix_extract_core PUBLIC ${PROJECT_SOURCE_DIR}/tools/extract ${ROTULIX_LAYER_INCLUDE}/base
-                                                PRIVATE ${ROTULIX_ARCHIVE_INCLUDE} ${ROTULIX_B2_INCLUDE})
+                                                PRIVATE ${ROTULIX_ARCHIVE_INCLUDE})
 target_compile_definitions(rotulix_extract_core PRIVATE LIBARCHIVE_STATIC)
 target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS})
-target_link_libraries(rotulix_extract_core PUBLIC ${_rotulix_static_libs} ${CMAKE_DL_LIBS})
+target_link_libraries(rotulix_extract_core PUBLIC rotulix_blake2 ${_rotulix_static_libs})
+
+# The names the extractor answers to: the `.program` of each row of its
+# format table. The program is built as the first; the others link to it.
+set(_rotulix_format_table ${PROJECT_SOURCE_DIR}/tools/extract/formats.cc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_rotulix_format_table})
+file(STRINGS ${_rotulix_format_table} _rotulix_rows REGEX "\\.program = \"[A-Za-z0-9_]+\"")
+set(ROTULIX_EXTRACTOR_NAMES)
+foreach(_row ${_rotulix_rows})
+  string(REGEX REPLACE ".*\\.program = \"([A-Za-z0-9_]+)\".*" "\\1" _name "${_row}")
+  list(APPEND ROTULIX_EXTRACTOR_NAMES ${_name})
+endforeach()
+list(POP_FRONT ROTULIX_EXTRACTOR_NAMES _rotulix_first)
+if(NOT _rotulix_first STREQUAL "pkunzip")
+  message(FATAL_ERROR "tools/extract/formats.cc: the first row must be pkunzip's, the program's own name")
+endif()
+set(_rotulix_link_commands)
+foreach(_name ${ROTULIX_EXTRACTOR_NAMES})
+  list(APPEND _rotulix_link_commands COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/${_name})
+endforeach()
 
 add_executable(pkunzip ${PROJECT_SOURCE_DIR}/tools/extract/main.cc)
 target_compile_options(pkunzip PRIVATE ${ROTULIX_STRICT_WARNINGS})
@@ -39,10 +60,7 @@ target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
 # start would cost about as much as the whole extraction.
 target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc)
 set_target_properties(pkunzip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ROTULIX_TOOL_DIR})
-add_custom_command(TARGET pkunzip POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/unrar
-  COMMAND ${CMAKE_COMMAND} -E create_symlink pkunzip ${ROTULIX_TOOL_DIR}/arj
-  VERBATIM)
+add_custom_command(TARGET pkunzip POST_BUILD ${_rotulix_link_commands} VERBATIM)
 
 # The list command beside build/rotulix, where Rotulix finds it last on PATH.
 configure_file(${PROJECT_SOURCE_DIR}/tools/listazip.bat ${CMAKE_BINARY_DIR}/listazip.bat COPYONLY
@@ -52,13 +70,12 @@ configure_file(${PROJECT_SOURCE_DIR}/tools/listazip.bat ${CMAKE_BINARY_DIR}/list
 # The archive writers: RAR 4.x and RAR 5 with crafted headers and literal-only
 # compressed streams, zip with the old methods and crafted members, crafted
 # ARJ. No packaged tool writes RAR, so the demo needs them as much as the
-# tests do. They hash RAR 5 members with libb2 itself.
+# tests do. They hash RAR 5 members with our own BLAKE2sp.
 file(GLOB _rotulix_writer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/archive_writers/*_writer.cc)
 add_library(rotulix_archive_writers STATIC ${_rotulix_writer_sources})
 target_include_directories(rotulix_archive_writers PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 target_compile_options(rotulix_archive_writers PRIVATE ${ROTULIX_STRICT_WARNINGS})
-target_include_directories(rotulix_archive_writers PRIVATE ${ROTULIX_B2_INCLUDE})
-target_link_libraries(rotulix_archive_writers PUBLIC ${ROTULIX_STATIC_z} ${ROTULIX_B2})
+target_link_libraries(rotulix_archive_writers PUBLIC rotulix_blake2 ${ROTULIX_STATIC_z})
 add_executable(rotulix_make_rar ${PROJECT_SOURCE_DIR}/tools/archive_writers/make_demo_rar.cc)
 target_link_libraries(rotulix_make_rar PRIVATE rotulix_archive_writers)
 set_target_properties(rotulix_make_rar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
@@ -79,7 +96,7 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/listazip.bat DESTINATION bin)
 install(TARGETS pkunzip RUNTIME DESTINATION ${ROTULIX_TOOL_SUBDIR})
 install(CODE "
   set(_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ROTULIX_TOOL_SUBDIR}\")
-  foreach(_name unrar arj)
+  foreach(_name ${ROTULIX_EXTRACTOR_NAMES})
     file(REMOVE \"\${_dir}/\${_name}\")
     file(CREATE_LINK pkunzip \"\${_dir}/\${_name}\" SYMBOLIC)
   endforeach()")

@@ -1,10 +1,9 @@
 #include "archive_writers/rar_writer.h"
 
-#include <blake2.h>
-
 #include <cstdint>
 
 #include "archive_writers/little_endian.h"
+#include "extract/blake2sp.h"
 
 namespace archive_writers {
 
@@ -195,9 +194,10 @@ std::string rar20_literals(std::string_view data, bool tables) { return literals
 std::string rar29_literals(std::string_view data, bool tables) { return literals(data, tables, true); }
 
 std::string blake2sp_of(std::string_view data) {
-  std::string out(32, '\0');
-  blake2sp(reinterpret_cast<std::uint8_t*>(out.data()), data.data(), nullptr, out.size(), data.size(), 0);
-  return out;
+  extract::Blake2sp hash;
+  hash.update(data.data(), data.size());
+  const auto digest = hash.digest();
+  return std::string(digest.begin(), digest.end());
 }
 
 std::string rar4_archive(const std::vector<RarMember>& members, const RarOptions& options) {
@@ -286,6 +286,12 @@ std::string rar5_archive(const std::vector<RarMember>& members, const RarOptions
       std::string hash = blake2sp_of(data);
       if (m.bad_crc) hash[0] = static_cast<char>(hash[0] ^ 0x5A);
       extra += rar5_record(2, rec + hash);
+    }
+    if (m.file_version) {
+      std::string rec;
+      vint(rec, 0);  // flags
+      vint(rec, *m.file_version);
+      extra += rar5_record(4, rec);
     }
     if (redirect) {  // file system redirection: Unix symlink, hard link, file copy
       std::string rec;

@@ -38,6 +38,9 @@ struct RarMember {
   // its place, or neither (as a damaged or hostile header might say).
   enum class Check { kCrc32, kBlake2sp, kNone };
   Check check = Check::kCrc32;
+  // RAR 5: a file-version record with this number: an older version of the
+  // member of the same name that carries none.
+  std::optional<std::uint64_t> file_version = std::nullopt;
 };
 
 struct RarOptions {

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "arj_headers.h"
-#include "rar_headers.h"
-#include "zip_headers.h"
+#include "little_endian.h"
 
 namespace extract {
 
@@ -15,27 +13,26 @@ namespace {
 // A self-extractor's archive begins within this many bytes of its program's end.
 constexpr std::uint64_t kScanLimit = std::uint64_t{1} << 20;
 
-std::uint32_t le(const unsigned char* p, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
+std::uint32_t le(const unsigned char* p, int bytes) { return static_cast<std::uint32_t>(load_le(p, bytes)); }
+
+bool is_lead(char c) {
+  for (const FormatRow& row : format_table()) {
+    if (row.lead == c) return true;
+  }
+  return false;
 }
 
-// Each format's signature is looked for in the first bytes at `offset`
-// (read once), then its header checked where one matches.
+// The probe of each format whose signature begins with the byte at
+// `offset`; RAR 1.4, a format not read here, is known at the start only.
 ArchiveFormat format_at(const ByteSource& src, std::uint64_t offset) {
-  unsigned char head[8] = {};
+  unsigned char head[4] = {};
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, src.size() - std::min(offset, src.size())));
   if (n < 2 || !src.read_at(offset, head, n)) return ArchiveFormat::kUnknown;
-  if (n >= 7 && std::memcmp(head, "Rar!\x1a\x07", 6) == 0) {
-    switch (rar_signature_at(src, offset)) {
-      case 4: return ArchiveFormat::kRar4;
-      case 5: return ArchiveFormat::kRar5;
-      default: return ArchiveFormat::kUnknown;
-    }
+  for (const FormatRow& row : format_table()) {
+    if (static_cast<char>(head[0]) != row.lead) continue;
+    const ArchiveFormat f = row.probe(src, offset);
+    if (f != ArchiveFormat::kUnknown) return f;
   }
-  if (head[0] == 'P' && head[1] == 'K') return zip_signature_at(src, offset) ? ArchiveFormat::kZip : ArchiveFormat::kUnknown;
-  if (head[0] == 0x60 && head[1] == 0xEA && arj_main_header_at(src, offset)) return ArchiveFormat::kArj;
   if (offset == 0 && n >= 4 && std::memcmp(head, "RE~^", 4) == 0) return ArchiveFormat::kRar14;
   return ArchiveFormat::kUnknown;
 }
@@ -78,24 +75,11 @@ ArchiveStart find_archive_start(const ByteSource& src) {
   std::string window(static_cast<std::size_t>(to - from), '\0');
   if (window.empty() || !src.read_at(from, window.data(), window.size())) return start;
   for (std::size_t i = 0; i < window.size(); ++i) {
-    const char c = window[i];
-    if (c != 'R' && c != 'P' && c != '\x60') continue;
+    if (!is_lead(window[i])) continue;
     const ArchiveFormat f = format_at(src, from + i);
     if (f != ArchiveFormat::kUnknown) return {f, from + i};
   }
   return start;
-}
-
-std::string_view format_name(ArchiveFormat format) {
-  switch (format) {
-    case ArchiveFormat::kZip: return "a zip archive";
-    case ArchiveFormat::kRar4: return "a RAR archive";
-    case ArchiveFormat::kRar5: return "a RAR 5 archive";
-    case ArchiveFormat::kRar14: return "a RAR 1.4 archive";
-    case ArchiveFormat::kArj: return "an ARJ archive";
-    case ArchiveFormat::kUnknown: break;
-  }
-  return "no archive we know";
 }
 
 }  // namespace extract

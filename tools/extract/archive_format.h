@@ -5,13 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "byte_source.h"
+#include "formats.h"
 
 namespace extract {
-
-enum class ArchiveFormat { kUnknown, kZip, kRar4, kRar5, kRar14, kArj };
 
 struct ArchiveStart {
   ArchiveFormat format = ArchiveFormat::kUnknown;
@@ -24,8 +22,5 @@ ArchiveStart find_archive_start(const ByteSource& source);
 // image, or after the sections of a Windows (PE) program. 0 when the bytes
 // are no executable.
 std::uint64_t executable_end(const ByteSource& source);
-
-// "a zip archive", "a RAR 5 archive" ... for messages.
-std::string_view format_name(ArchiveFormat format);
 
 }  // namespace extract

@@ -1,35 +1,29 @@
 #include "arj.h"
 
+#include "archive_view.h"
 #include "arj_headers.h"
 #include "handoff.h"
 #include "member_check.h"
 #include "member_match.h"
+#include "readers.h"
 
 namespace extract {
+
+ArchiveFormat probe_arj(const ByteSource& src, std::uint64_t offset) {
+  unsigned char id[2];
+  if (!src.read_at(offset, id, 2) || id[0] != 0x60 || id[1] != 0xEA) return ArchiveFormat::kUnknown;
+  return arj_main_header_at(src, offset) ? ArchiveFormat::kArj : ArchiveFormat::kUnknown;
+}
 
 Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, const std::string& wanted) {
   std::vector<ArjEntry> entries;
   std::string error;
   const bool whole = read_arj_headers(source, offset, entries, error);
-  MemberChoice choice;
-  bool saw_other_kind = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Match m = match_member(entries[i].name, wanted);
-    if (m == Match::kNone) continue;
-    if (!entries[i].regular()) {
-      saw_other_kind = true;
-      continue;
-    }
-    choice.offer(static_cast<long>(i), m);
-  }
-  // A top-level member read before the damage still counts; anything else
-  // might have been beaten by a member in the damaged part.
-  if (!whole && !(choice.found() && choice.top_level())) return Outcome::failure(error);
-  if (!choice.found()) {
-    return Outcome::failure(saw_other_kind ? "no such member that is a regular file"
-                                           : "no such member");
-  }
-  const ArjEntry& entry = entries[static_cast<std::size_t>(choice.index())];
+  const MemberPick pick = pick_member(
+      entries, whole, error, [&](const ArjEntry& e) { return match_member(e.name, wanted); },
+      [](const ArjEntry& e) { return e.regular(); });
+  if (pick.index < 0) return Outcome::failure(pick.error);
+  const ArjEntry& entry = entries[static_cast<std::size_t>(pick.index)];
   if (entry.garbled()) return Outcome::failure("the member is garbled (password protected)");
   if (entry.continued_in() || entry.continued_from()) {
     return Outcome::failure("the member spans volumes: only part of it is in this one");
@@ -41,24 +35,25 @@ Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, cons
   // taken for a wildcard; "/dev/fd/4." is the archive we parsed (the final
   // dot keeps arj from adding ".arj"); -jw sends the member to our pipe on
   // descriptor 3; -+ ignores ARJ_SW, -y and -i answer and show nothing.
-  const ArchiveView view(fd, offset, source.size());
-  if (!view.ok()) return Outcome::failure("cannot read the archive");
-  Outcome by_arj = extract_through("arj", {"e", "-+", "-y", "-i", "-jw/dev/fd/3", "/dev/fd/4.", "-#",
-                                           std::to_string(entry.number)},
-                                   view.fd(), 3, check);
-  if (by_arj.ok) return by_arj;
-  std::vector<std::string> args{"e", "-so", "-tarj", "-bso0", "-bse0", "-bsp0", "-y"};
-  for (auto& a : seven_zip_selection(entry.name, false)) args.push_back(std::move(a));
-  args.insert(args.end(), {"--", "/dev/fd/4"});
-  Outcome by_7zz = extract_through("7zz", args, view.fd(), 1, check);
-  if (by_7zz.ok) return by_7zz;
-  if (!by_arj.missing_program.empty() && !by_7zz.missing_program.empty()) {
-    by_arj.error = "ARJ archives need arj or 7zz, and neither is on PATH";
-    return by_arj;
+  // 7zz reads ARJ too, and more of an archive cut short.
+  // Behind a self-extractor's program, the readers get the archive up to
+  // the member, the data of the members before it left out, and an end.
+  std::vector<ByteRange> others;
+  for (const ArjEntry& e : entries) {
+    if (e.number == entry.number) break;
+    others.push_back({e.data_offset, e.data_offset + e.compressed_size});
   }
-  if (!by_arj.missing_program.empty()) return Outcome::failure(by_7zz.error);
-  return Outcome::failure(by_arj.error +
-                          (by_7zz.missing_program.empty() ? "; nor could 7zz" : "; 7zz is not on PATH"));
+  const ArchiveView view(fd, offset, entry.data_offset + entry.compressed_size, others,
+                         std::string_view("\x60\xEA\x00\x00", 4));
+  if (!view.ok()) return Outcome::failure(view.error());
+  std::vector<std::string> seven{"e", "-so", "-tarj", "-bso0", "-bse0", "-bsp0", "-y"};
+  for (auto& a : seven_zip_selection(entry.name, false)) seven.push_back(std::move(a));
+  seven.insert(seven.end(), {"--", "/dev/fd/4"});
+  return read_in_order({handoff_reader("arj", {"e", "-+", "-y", "-i", "-jw/dev/fd/3", "/dev/fd/4.", "-#",
+                                               std::to_string(entry.number)},
+                                       view.fd(), 3),
+                        handoff_reader("7zz", std::move(seven), view.fd(), 1)},
+                       check, "ARJ");
 }
 
 }  // namespace extract

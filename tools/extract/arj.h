@@ -8,9 +8,13 @@
 #include <string>
 
 #include "byte_source.h"
+#include "formats.h"
 #include "outcome.h"
 
 namespace extract {
+
+// An ARJ archive when a sound main header stands at `offset`.
+ArchiveFormat probe_arj(const ByteSource& source, std::uint64_t offset);
 
 // `offset`: where the archive's main header stands in `fd`, which `source` reads.
 Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, const std::string& wanted);

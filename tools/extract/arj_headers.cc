@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "little_endian.h"
+
 namespace extract {
 
 namespace {
@@ -9,11 +11,8 @@ namespace {
 constexpr unsigned char kId0 = 0x60, kId1 = 0xEA;
 constexpr std::size_t kMinFirstHeader = 30;  // the fixed fields of a basic header
 
-std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(load_le(p, 2)); }
+std::uint32_t u32(const unsigned char* p) { return static_cast<std::uint32_t>(load_le(p, 4)); }
 
 std::uint32_t crc_of(const unsigned char* p, std::size_t n) {
   return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
@@ -115,6 +114,7 @@ bool read_arj_headers(const ByteSource& src, std::uint64_t offset, std::vector<A
       error = "archive truncated";
       return false;
     }
+    e.data_offset = offset;
     offset += e.compressed_size;
     e.number = number;
     entries.push_back(std::move(e));

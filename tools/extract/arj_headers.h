@@ -23,6 +23,7 @@ struct ArjEntry {
   std::uint32_t compressed_size = 0;
   std::uint32_t original_size = 0;
   std::uint32_t crc = 0;        // CRC32 of the original bytes
+  std::uint64_t data_offset = 0;  // where its packed bytes begin
 
   bool regular() const { return file_type == 0 || file_type == 1; }
   bool garbled() const { return (flags & 0x01) != 0; }

@@ -1,80 +1,52 @@
 #include "blake2sp.h"
 
-#include <blake2.h>
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <algorithm>
 
 namespace extract {
 
 namespace {
 
-struct Library {
-  decltype(&blake2sp_init) init = nullptr;
-  decltype(&blake2sp_update) update = nullptr;
-  decltype(&blake2sp_final) final = nullptr;
-};
-
-// Loaded once and kept for the life of the process.
-const Library* library() {
-  static const Library* loaded = [] () -> const Library* {
-    // libb2 hashes the eight lanes of BLAKE2sp on OpenMP threads: starting
-    // them costs some ten times the hashing of a description. OpenMP reads
-    // its limits once, as it is loaded; the sysop's own setting comes back
-    // after, for the programs started later.
-    const char* before = std::getenv("OMP_THREAD_LIMIT");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("OMP_THREAD_LIMIT", "1", 1);
-    void* handle = ::dlopen("libb2.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (before != nullptr) {
-      ::setenv("OMP_THREAD_LIMIT", saved.c_str(), 1);
-    } else {
-      ::unsetenv("OMP_THREAD_LIMIT");
-    }
-    if (handle == nullptr) return nullptr;
-    static Library lib;
-    lib.init = reinterpret_cast<decltype(lib.init)>(::dlsym(handle, "blake2sp_init"));
-    lib.update = reinterpret_cast<decltype(lib.update)>(::dlsym(handle, "blake2sp_update"));
-    lib.final = reinterpret_cast<decltype(lib.final)>(::dlsym(handle, "blake2sp_final"));
-    if (lib.init == nullptr || lib.update == nullptr || lib.final == nullptr) return nullptr;
-    return &lib;
-  }();
-  return loaded;
+Blake2sParams node(std::uint64_t offset, std::uint8_t depth, bool last) {
+  Blake2sParams p;
+  p.fanout = 8;
+  p.depth = 2;
+  p.node_offset = offset;
+  p.node_depth = depth;
+  p.inner_length = 32;
+  p.last_node = last;
+  return p;
 }
 
 }  // namespace
 
-struct Blake2sp::State {
-  const Library* lib;
-  blake2sp_state s;
-  std::optional<std::array<std::uint8_t, 32>> digest;
-};
-
 Blake2sp::Blake2sp() {
-  const Library* lib = library();
-  if (lib == nullptr) return;
-  auto state = std::make_unique<State>();
-  state->lib = lib;
-  if (lib->init(&state->s, 32) != 0) return;
-  state_ = std::move(state);
+  leaves_.reserve(kLeaves);
+  for (std::size_t i = 0; i < kLeaves; ++i) leaves_.emplace_back(node(i, 0, i == kLeaves - 1));
 }
 
-Blake2sp::~Blake2sp() = default;
-
 void Blake2sp::update(const void* bytes, std::size_t count) {
-  if (state_) state_->lib->update(&state_->s, static_cast<const std::uint8_t*>(bytes), count);
+  const auto* in = static_cast<const std::uint8_t*>(bytes);
+  while (count > 0) {
+    // Block k of the input goes to leaf k mod 8.
+    const std::size_t leaf = static_cast<std::size_t>((total_ / kBlock) % kLeaves);
+    const std::size_t n = std::min(count, kBlock - static_cast<std::size_t>(total_ % kBlock));
+    leaves_[leaf].update(in, n);
+    in += n;
+    count -= n;
+    total_ += n;
+  }
 }
 
 std::array<std::uint8_t, 32> Blake2sp::digest() {
-  if (!state_) return {};
-  if (!state_->digest) {
-    std::array<std::uint8_t, 32> out{};
-    state_->lib->final(&state_->s, out.data(), out.size());
-    state_->digest = out;
+  if (!digest_) {
+    Blake2s root(node(0, 1, true));
+    for (Blake2s& leaf : leaves_) {
+      const auto hash = leaf.digest();
+      root.update(hash.data(), hash.size());
+    }
+    digest_ = root.digest();
   }
-  return *state_->digest;
+  return *digest_;
 }
 
 }  // namespace extract

@@ -1,32 +1,33 @@
-// BLAKE2sp, the hash a RAR 5 member may carry in place of its CRC32, from
-// libb2. The library is loaded when a hash is first needed, not at every
-// start: its OpenMP runtime would cost each extraction more than the rest
-// of its start-up.
+// BLAKE2sp, the hash a RAR 5 member may carry in place of its CRC32: eight
+// BLAKE2s leaves (fanout 8, depth 2, node offsets 0-7, the last leaf marked
+// as the last node) that take the 64-byte blocks of the input in turn, and a
+// root over the eight 32-byte leaf hashes.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <vector>
+
+#include "blake2s.h"
 
 namespace extract {
 
 class Blake2sp {
  public:
-  // Fails (ok() false) when libb2 cannot be loaded.
   Blake2sp();
-  ~Blake2sp();
-  Blake2sp(const Blake2sp&) = delete;
-  Blake2sp& operator=(const Blake2sp&) = delete;
 
-  bool ok() const { return state_ != nullptr; }
   void update(const void* bytes, std::size_t count);
   // The hash of every byte given; no update may follow.
   std::array<std::uint8_t, 32> digest();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  static constexpr std::size_t kLeaves = 8;
+  static constexpr std::size_t kBlock = 64;
+  std::vector<Blake2s> leaves_;
+  std::uint64_t total_ = 0;
+  std::optional<std::array<std::uint8_t, 32>> digest_;
 };
 
 }  // namespace extract

@@ -1,6 +1,7 @@
 #include "handoff.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -8,10 +9,10 @@
 #include <iterator>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
+#include <poll.h>
 #include <sys/resource.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ volatile sig_atomic_t g_end_signal = 0;
 void note_end_signal(int sig) { g_end_signal = sig; }
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// The reader and whatever it started: its group, once it has made one, and
+// the reader itself in case it has not yet.
+void end_group(pid_t reader) {
+  ::kill(-reader, SIGKILL);
+  ::kill(reader, SIGKILL);
+}
 
 class EndSignalWatch {
  public:
@@ -49,7 +57,7 @@ class EndSignalWatch {
   void end_if_signalled(pid_t child) {
     const int sig = g_end_signal;
     if (sig == 0) return;
-    ::kill(child, SIGKILL);
+    end_group(child);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     ::signal(sig, SIG_DFL);
@@ -101,49 +109,28 @@ std::string find_program(const std::string& program) {
   return {};
 }
 
-ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd) {
-  if (offset == 0) return;
-  fd_ = -1;
-  copy_ = ::memfd_create("archive", MFD_CLOEXEC);
-  if (copy_ < 0) return;
-  auto from = static_cast<off_t>(offset);
-  for (std::uint64_t left = size - offset; left > 0;) {
-    const ssize_t n = ::sendfile(copy_, fd, &from, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(copy_);
-      copy_ = -1;
-      return;
+Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd) {
+  Reader r;
+  r.name = program;
+  r.handoff = true;
+  r.run = [program, args = std::move(args), archive_fd, output_fd](MemberData& data) {
+    ReaderRun out;
+    const std::string path = find_program(program);
+    if (path.empty()) {
+      out.missing = true;
+      return out;
     }
-    left -= static_cast<std::uint64_t>(n);
-  }
-}
-
-ArchiveView::~ArchiveView() {
-  if (copy_ >= 0) ::close(copy_);
-}
-
-Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,
-                        int output_fd, const MemberCheck& check) {
-  const std::string path = find_program(program);
-  if (path.empty()) {
-    Outcome o = Outcome::failure(program + " is needed and is not on PATH");
-    o.missing_program = program;
-    return o;
-  }
-  MemberData data;
-  std::string error;
-  if (!prepare_data(check, data, error)) return Outcome::failure(error);
-  std::vector<std::string> argv{path};
-  argv.insert(argv.end(), args.begin(), args.end());
-  const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
-  if (!run.started) return Outcome::failure("cannot start " + path);
-  if (data.total() == 0 && !run.exited_zero && check.size != std::uint64_t{0}) {
-    return Outcome::failure(program + " could not extract it");
-  }
-  error = verify(data, check);
-  if (!error.empty()) return Outcome::failure(program + " could not extract it: " + error);
-  return Outcome::success(data.kept());
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
+    if (!run.started) {
+      out.error = "cannot start " + path;
+    } else if (data.total() == 0 && !run.exited_zero) {
+      out.error = program + " could not extract it";
+    }
+    return out;
+  };
+  return r;
 }
 
 std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8) {
@@ -185,14 +172,12 @@ std::string unzip_literal(const std::string& name) {
   return out;
 }
 
-HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data) {
-  HandoffRun result;
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  // The programs' own option variables would change what they do.
+namespace {
+
+// The environment of a packaged reader: ours without the programs' own
+// option variables, which would change what they do, and with the C locale,
+// so that a pattern's "?" is one byte of a name whatever the sysop's locale.
+std::vector<char*> handoff_environment() {
   std::vector<char*> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
@@ -203,66 +188,134 @@ HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int
     }
     env.push_back(*e);
   }
-  // Names are bytes: a pattern's "?" is one byte, whatever the locale.
   static char c_locale[] = "LC_ALL=C";
   env.push_back(c_locale);
   env.push_back(nullptr);
-  // A packaged reader that spins on a hostile archive must not hang the run:
-  // it gets a minute of processor time, far more than a description takes
-  // even at the end of a large solid archive, and is killed past it.
-  struct rlimit cpu;
-  const bool bound_cpu = ::getrlimit(RLIMIT_CPU, &cpu) == 0;
-  cpu.rlim_cur = std::min<rlim_t>(cpu.rlim_cur, kHandoffCpuSeconds);
-  cpu.rlim_max = std::min<rlim_t>(cpu.rlim_max, kHandoffCpuSeconds + 5);
-  EndSignalWatch watch;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    return result;
-  }
-  if (pid == 0) {
-    // Child: only async-signal-safe calls from here to exec.
-    ::setsid();  // no controlling terminal: nothing can be asked through /dev/tty
-    if (bound_cpu) ::setrlimit(RLIMIT_CPU, &cpu);
-    const int out = ::fcntl(pipe_fds[1], F_DUPFD, 10);
-    const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (out < 0 || arc < 0 || null < 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::dup2(null, 3);
-    ::dup2(out, output_fd);
-    ::dup2(arc, 4);
-    ::close(out);
-    ::close(arc);
-    ::close(null);
-    ::signal(SIGPIPE, SIG_DFL);  // caught signals reset at exec; an ignored one would not
-    ::execve(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  result.started = true;
-  ::close(pipe_fds[1]);
+  return env;
+}
+
+// A packaged reader that spins or stalls on a hostile archive must not hang
+// the run: it gets a minute of processor time and as much wall-clock time,
+// far more than a description takes even at the end of a large solid
+// archive, or less when we were given less processor time ourselves.
+struct HandoffLimits {
+  bool bound_cpu = false;
+  struct rlimit cpu {};
+  std::chrono::seconds wall{static_cast<long>(kHandoffCpuSeconds)};
+};
+
+HandoffLimits handoff_limits() {
+  HandoffLimits l;
+  l.bound_cpu = ::getrlimit(RLIMIT_CPU, &l.cpu) == 0;
+  if (!l.bound_cpu) return l;
+  l.cpu.rlim_cur = std::min<rlim_t>(l.cpu.rlim_cur, kHandoffCpuSeconds);
+  l.cpu.rlim_max = std::min<rlim_t>(l.cpu.rlim_max, kHandoffCpuSeconds + 5);
+  l.wall = std::chrono::seconds(static_cast<long>(std::max<rlim_t>(l.cpu.rlim_cur, 1)));
+  return l;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_handoff(char* const* argv, char* const* env, const HandoffLimits& limits, int pipe_out,
+                               int archive_fd, int output_fd) {
+  // A session and process group of its own: nothing can be asked through
+  // /dev/tty, and the whole group can be ended at once.
+  ::setsid();
+  if (limits.bound_cpu) ::setrlimit(RLIMIT_CPU, &limits.cpu);
+  const int out = ::fcntl(pipe_out, F_DUPFD, 10);
+  const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
+  const int null = ::open("/dev/null", O_RDWR);
+  if (out < 0 || arc < 0 || null < 0) ::_exit(127);
+  ::dup2(null, 0);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  ::dup2(null, 3);
+  ::dup2(out, output_fd);
+  ::dup2(arc, 4);
+  ::close(out);
+  ::close(arc);
+  ::close(null);
+  ::signal(SIGPIPE, SIG_DFL);  // caught signals reset at exec; an ignored one would not
+  ::execve(argv[0], argv, env);
+  ::_exit(127);
+}
+
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// Whether the reader has ended, leaving it to be reaped.
+bool has_exited(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Reads the reader's output until it ends, the reader exits, its time is up
+// or the member is too big; then its whole group is killed. Once the reader
+// has exited, only what is already in the pipe is taken: a child it left
+// behind may hold the pipe open for ever.
+bool collect_output(pid_t pid, int from, std::chrono::seconds wall, MemberData& data, EndSignalWatch& watch) {
+  const auto deadline = std::chrono::steady_clock::now() + wall;
+  const int pidfd = open_pidfd(pid);
+  bool cut_short = false;  // killed before its output ended
+  bool exited = false;
   char buf[65536];
-  bool killed = false;
   for (;;) {
     watch.end_if_signalled(pid);
-    const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (!data.take(buf, static_cast<std::size_t>(n))) {
-      ::kill(pid, SIGKILL);
-      killed = true;
+    const ssize_t n = ::read(from, buf, sizeof buf);
+    if (n > 0) {
+      if (!data.take(buf, static_cast<std::size_t>(n))) {
+        cut_short = true;
+        break;
+      }
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) break;
+    if (exited) break;  // the pipe is empty, and whoever holds it is not the reader
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      cut_short = true;
       break;
     }
+    struct pollfd fds[2] = {{from, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    // Without a pidfd, the reader's end is looked for every tenth of a second.
+    const int wait_ms = static_cast<int>(pidfd >= 0 ? left.count() : std::min<long long>(left.count(), 100));
+    const int r = ::poll(fds, pidfd >= 0 ? 2 : 1, wait_ms);
+    if (r < 0 && errno != EINTR) break;
+    if (pidfd >= 0 ? (fds[1].revents & POLLIN) != 0 : has_exited(pid)) exited = true;
   }
+  if (pidfd >= 0) ::close(pidfd);
+  end_group(pid);  // the reader if it still runs, and whatever it left behind
+  return !cut_short;
+}
+
+}  // namespace
+
+HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data) {
+  HandoffRun result;
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const std::vector<char*> env = handoff_environment();
+  const HandoffLimits limits = handoff_limits();
+  EndSignalWatch watch;
+  const pid_t pid = ::fork();
+  if (pid == 0) exec_handoff(args.data(), env.data(), limits, pipe_fds[1], archive_fd, output_fd);
+  ::close(pipe_fds[1]);
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    return result;
+  }
+  result.started = true;
+  ::fcntl(pipe_fds[0], F_SETFL, ::fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
+  const bool whole = collect_output(pid, pipe_fds[0], limits.wall, data, watch);
   ::close(pipe_fds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     watch.end_if_signalled(pid);
   }
-  result.exited_zero = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.exited_zero = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && data.total() == 0) {
     result.started = false;
   }

@@ -6,8 +6,8 @@
 // standard input from /dev/null, so it can never ask anything; what it writes
 // on its output channel is captured, never written to disk by it, and is
 // taken only when our own reading of the headers says it is the member. It
-// may use a minute of processor time, so that one spinning on a hostile
-// archive cannot hang the run.
+// may use a minute of processor time and a minute of wall-clock time, so
+// that one spinning or stalled on a hostile archive cannot hang the run.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "member_check.h"
 #include "member_data.h"
 #include "outcome.h"
+#include "readers.h"
 
 namespace extract {
 
@@ -32,34 +33,17 @@ struct HandoffRun {
 
 // Runs `argv` (argv[0] a full path) with `archive_fd` open as descriptor 4
 // and captures what it writes to descriptor `output_fd` (1 or 3) into
-// `data`; its other output goes to /dev/null. Past kReadCap the program is
-// killed.
+// `data`; its other output goes to /dev/null. Past kReadCap, past its time
+// (wall-clock, the same as its processor time) or when it exits, its whole
+// process group is killed: a child it left behind holding the output is
+// never waited for.
 HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data);
 
-// The archive as a packaged reader is to see it: the file itself when the
-// archive starts at its first byte, else a copy of the bytes from where it
-// starts, so that a reader looking for the archive in a self-extractor can
-// never take one that its program holds for it.
-class ArchiveView {
- public:
-  ArchiveView(int fd, std::uint64_t offset, std::uint64_t size);
-  ~ArchiveView();
-  ArchiveView(const ArchiveView&) = delete;
-  ArchiveView& operator=(const ArchiveView&) = delete;
-  int fd() const { return copy_ >= 0 ? copy_ : fd_; }
-  bool ok() const { return fd() >= 0; }
-
- private:
-  int fd_;
-  int copy_ = -1;
-};
-
-// Finds `program`, runs it with `args` and the archive as descriptor 4, and
-// gives its output as the member's bytes when they pass `check`. The exit
-// status is not trusted either way: unar exits 0 after a CRC error, 7zz
-// exits 2 after recovering a member from a cut archive.
-Outcome extract_through(const std::string& program, const std::vector<std::string>& args, int archive_fd,
-                        int output_fd, const MemberCheck& check);
+// The reader that finds `program`, runs it with `args` and the archive as
+// descriptor 4, and gives what it writes on `output_fd`. Its exit status is
+// not trusted either way (unar exits 0 after a CRC error, 7zz exits 2 after
+// recovering a member from a cut archive): only the check of its output is.
+Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd);
 
 // A member name as an unzip pattern matching exactly that name: a backslash
 // before each of \ [ ] * ? and before a leading dash, which unzip would

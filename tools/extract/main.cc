@@ -6,7 +6,8 @@
 // member has been read whole and checked, at most 1 MiB. Before that, every
 // file of that name in any letter case goes, so that a failure leaves none.
 // Each name reads its own format, from the archive's own signature. Nothing
-// is ever asked. Exit status 0 only when every NAME was extracted.
+// is ever asked. Exit status 0 only when every NAME was extracted; 3 when
+// one could not be written for a reason of the host; 2 for a wrong call.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,38 +23,26 @@
 #include <vector>
 
 #include "archive_format.h"
-#include "arj.h"
 #include "byte_source.h"
+#include "formats.h"
 #include "output_file.h"
-#include "rar.h"
 #include "request.h"
 #include "stale_files.h"
-#include "zip.h"
+#include "visible_text.h"
 
 namespace {
 
+// One line on standard error, its names shown with their control bytes visible.
 void say(const std::string& line) {
-  const std::string text = line + "\n";
+  const std::string text = extract::visible(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-bool reads(extract::Tool tool, extract::ArchiveFormat format) {
+std::string refusal(const extract::FormatRow& row, extract::ArchiveFormat found) {
   using extract::ArchiveFormat;
-  switch (tool) {
-    case extract::Tool::kPkunzip: return format == ArchiveFormat::kZip;
-    case extract::Tool::kUnrar: return format == ArchiveFormat::kRar4 || format == ArchiveFormat::kRar5;
-    case extract::Tool::kArj: return format == ArchiveFormat::kArj;
-  }
-  return false;
-}
-
-std::string refusal(extract::Tool tool, extract::ArchiveFormat found) {
-  const std::string own = tool == extract::Tool::kPkunzip ? "a zip archive"
-                          : tool == extract::Tool::kUnrar ? "a RAR archive"
-                                                          : "an ARJ archive";
-  if (found == extract::ArchiveFormat::kRar14) return "a RAR 1.4 archive, a format not read here";
-  if (found == extract::ArchiveFormat::kUnknown) return "not " + own;
-  return "not " + own + ": it is " + std::string(extract::format_name(found));
+  if (found == ArchiveFormat::kRar14) return "a RAR 1.4 archive, a format not read here";
+  if (found == ArchiveFormat::kUnknown) return "not " + std::string(row.own);
+  return "not " + std::string(row.own) + ": it is " + std::string(extract::format_name(found));
 }
 
 void remove_all_stale(const std::vector<std::string>& names) {
@@ -63,10 +52,8 @@ void remove_all_stale(const std::vector<std::string>& names) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace extract;
+// What every start sets before anything is read.
+void set_up_process() {
   // A write refused for size is an ordinary write failure, not the end of
   // the process with a file half made; and a crash leaves no core file in
   // the sysop's archive directory (the programs started inherit both).
@@ -77,48 +64,42 @@ int main(int argc, char** argv) {
   // through mktime, which looks at /etc/localtime again for every member
   // unless the zone is fixed: two system calls a member saved.
   ::setenv("TZ", "UTC0", 1);
-  const std::vector<std::string> args(argv, argv + argc);
-  Request req;
-  std::string error;
-  if (!parse_request(args, req, error)) {
-    say(req.program + ": " + error);
-    return 2;
-  }
-  const std::string where = req.program + ": " + req.archive;
+}
+
+// The archive opened for reading: a regular file, or -1 with `err` set.
+int open_archive(const std::string& path, struct stat& st, int& err) {
   // O_NONBLOCK: a FIFO under the archive's name must not hang the open.
-  int fd = ::open(req.archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  int err = errno;
-  struct stat st;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  err = errno;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     fd = -1;
     err = EINVAL;
   }
   if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (fd < 0) {
-    remove_all_stale(req.names);
-    say(where + ": " + (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
-    return 1;
-  }
-  const FdSource source(fd, static_cast<std::uint64_t>(st.st_size));
-  const ArchiveStart start = find_archive_start(source);
-  if (!reads(req.tool, start.format)) {
-    remove_all_stale(req.names);
-    say(where + ": " + refusal(req.tool, start.format));
-    ::close(fd);
-    return 1;
-  }
+  return fd;
+}
+
+// The exit statuses.
+constexpr int kAllExtracted = 0, kNotAll = 1, kUsage = 2, kHostFault = 3;
+
+// Each name asked for, extracted and written in turn: kAllExtracted when all
+// were; kHostFault when one could not be written for a reason of the host
+// (no space, quota, read-only, I/O error), which is no fact of the archive.
+int extract_names(const extract::FormatRow& row, const extract::Request& req, int fd,
+                  const extract::ByteSource& source, std::uint64_t offset) {
+  const std::string where = req.program + ": " + req.archive;
   std::set<std::string> missing_said;
-  bool all = true;
+  std::string error;
+  bool all = true, host_fault = false;
   for (const auto& name : req.names) {
-    if (!remove_stale(name, error)) {
+    if (!extract::remove_stale(name, error)) {
+      host_fault = host_fault || extract::is_host_fault(errno);
       say(where + ": " + error);
       all = false;
       continue;
     }
-    const Outcome out = req.tool == Tool::kArj     ? extract_arj(fd, source, start.offset, name)
-                        : req.tool == Tool::kUnrar ? extract_rar(fd, source, start.offset, name)
-                                                   : extract_zip(fd, source, start.offset, name);
+    const extract::Outcome out = row.extract(fd, source, offset, name);
     if (!out.ok) {
       all = false;
       // A missing program is said once, not for every name.
@@ -126,11 +107,47 @@ int main(int argc, char** argv) {
       say(where + ": " + name + ": " + out.error);
       continue;
     }
-    if (!write_member(name, out.bytes, error)) {
+    int err = 0;
+    if (!extract::write_member(name, out.bytes, error, &err)) {
       say(where + ": " + error);
       all = false;
+      host_fault = host_fault || extract::is_host_fault(err);
     }
   }
+  return host_fault ? kHostFault : all ? kAllExtracted : kNotAll;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace extract;
+  set_up_process();
+  const std::vector<std::string> args(argv, argv + argc);
+  Request req;
+  std::string error;
+  if (!parse_request(args, req, error)) {
+    say(req.program + ": " + error);
+    return kUsage;
+  }
+  const std::string where = req.program + ": " + req.archive;
+  struct stat st;
+  int err = 0;
+  const int fd = open_archive(req.archive, st, err);
+  if (fd < 0) {
+    remove_all_stale(req.names);
+    say(where + ": " + (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
+    return kNotAll;
+  }
+  const FormatRow& row = row_for(req.tool);
+  const FdSource source(fd, static_cast<std::uint64_t>(st.st_size));
+  const ArchiveStart start = find_archive_start(source);
+  if (!row.reads(start.format)) {
+    remove_all_stale(req.names);
+    say(where + ": " + refusal(row, start.format));
+    ::close(fd);
+    return kNotAll;
+  }
+  const int status = extract_names(row, req, fd, source, start.offset);
   ::close(fd);
-  return all ? 0 : 1;
+  return status;
 }

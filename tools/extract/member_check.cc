@@ -10,11 +10,7 @@ bool prepare_data(const MemberCheck& check, MemberData& data, std::string& error
     return false;
   }
   if (check.blake2sp) {
-    if (data.hash_blake2sp()) return true;
-    if (!check.crc) {
-      error = "its BLAKE2sp hash cannot be checked without libb2, which is not installed";
-      return false;
-    }
+    data.hash_blake2sp();
     return true;
   }
   if (!check.crc) {
@@ -31,8 +27,7 @@ std::string verify(const MemberData& data, const MemberCheck& check) {
   }
   if (check.crc && data.crc() != *check.crc) return "CRC error";
   if (check.blake2sp) {
-    const auto got = data.blake2sp();
-    if (got && *got != *check.blake2sp) return "BLAKE2sp hash error";
+    if (data.blake2sp() != check.blake2sp) return "BLAKE2sp hash error";
   }
   return {};
 }

@@ -20,7 +20,7 @@ struct MemberCheck {
 
 // A MemberData ready for the bytes of such a member: hashing with BLAKE2sp
 // when the check needs it. Sets `error` and returns false when it cannot
-// be checked at all: no CRC nor hash, or a hash without libb2.
+// be checked at all: no CRC nor hash, or too big.
 bool prepare_data(const MemberCheck& check, MemberData& data, std::string& error);
 
 // Empty when `data` is the member's bytes; else the reason it is not.

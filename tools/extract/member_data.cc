@@ -13,12 +13,7 @@ MemberData::~MemberData() = default;
 MemberData::MemberData(MemberData&&) noexcept = default;
 MemberData& MemberData::operator=(MemberData&&) noexcept = default;
 
-bool MemberData::hash_blake2sp() {
-  blake2sp_ = std::make_unique<Blake2sp>();
-  if (blake2sp_->ok()) return true;
-  blake2sp_.reset();
-  return false;
-}
+void MemberData::hash_blake2sp() { blake2sp_ = std::make_unique<Blake2sp>(); }
 
 bool MemberData::take(const char* bytes, std::size_t count) {
   if (kept_.size() < kWriteCap) {

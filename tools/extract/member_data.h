@@ -27,8 +27,8 @@ class MemberData {
   MemberData(MemberData&&) noexcept;
   MemberData& operator=(MemberData&&) noexcept;
 
-  // Hashes every byte taken with BLAKE2sp too; false when libb2 is missing.
-  bool hash_blake2sp();
+  // Hashes every byte taken with BLAKE2sp too.
+  void hash_blake2sp();
 
   // Takes the next bytes; returns false once kReadCap is passed and the
   // caller should stop reading.

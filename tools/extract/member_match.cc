@@ -28,6 +28,10 @@ Match match_member(std::string_view stored_name, std::string_view wanted) {
   return Match::kTopLevel;
 }
 
+std::string no_such_member(bool saw_other_kind) {
+  return saw_other_kind ? "no such member that is a regular file" : "no such member";
+}
+
 bool MemberChoice::offer(long index, Match match) {
   if (match == Match::kNone || match_ == Match::kTopLevel) return false;
   if (match == Match::kInFolder && index_ >= 0) return false;

@@ -98,7 +98,11 @@ bool write_through_temp(const std::string& name, std::string_view bytes, std::st
 
 }  // namespace
 
-bool write_member(const std::string& name, std::string_view bytes, std::string& error) {
+bool is_host_fault(int err) { return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO; }
+
+namespace {
+
+bool write_named(const std::string& name, std::string_view bytes, std::string& error) {
   const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Kernels and file systems without unnamed files.
@@ -113,6 +117,15 @@ bool write_member(const std::string& name, std::string_view bytes, std::string& 
   }
   const bool ok = name_it(name, error, [&] { return link_unnamed(fd, name); });
   ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool write_member(const std::string& name, std::string_view bytes, std::string& error, int* failed_errno) {
+  errno = 0;
+  const bool ok = write_named(name, bytes, error);
+  if (failed_errno != nullptr) *failed_errno = ok ? 0 : errno;
   return ok;
 }
 

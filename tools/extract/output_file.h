@@ -13,7 +13,12 @@
 namespace extract {
 
 // Writes `bytes` as `name`. Returns false with a reason on failure, leaving
-// no file of that name and no temporary file behind.
-bool write_member(const std::string& name, std::string_view bytes, std::string& error);
+// no file of that name and no temporary file behind; `failed_errno`, when
+// given, is set to the errno of the call that failed (0 for none).
+bool write_member(const std::string& name, std::string_view bytes, std::string& error, int* failed_errno = nullptr);
+
+// Whether a write failed for a reason of the host, not of the member or of
+// the name: no space, no quota left, a read-only file system, an I/O error.
+bool is_host_fault(int err);
 
 }  // namespace extract

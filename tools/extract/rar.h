@@ -12,9 +12,13 @@
 #include <string>
 
 #include "byte_source.h"
+#include "formats.h"
 #include "outcome.h"
 
 namespace extract {
+
+// RAR 4.x or RAR 5 when a RAR signature with a sound main header stands at `offset`.
+ArchiveFormat probe_rar(const ByteSource& source, std::uint64_t offset);
 
 // `offset`: where the archive's signature stands in `fd`, which `source` reads.
 Outcome extract_rar(int fd, const ByteSource& source, std::uint64_t offset, const std::string& wanted);

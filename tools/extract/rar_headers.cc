@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "little_endian.h"
 #include "rar_unicode_name.h"
 
 namespace extract {
@@ -16,7 +17,7 @@ constexpr char kRar4[] = "Rar!\x1a\x07\x00";
 constexpr char kRar5[] = "Rar!\x1a\x07\x01\x00";
 constexpr std::size_t kRar4SigSize = 7, kRar5SigSize = 8;
 
-unsigned le16(const unsigned char* p) { return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8); }
+unsigned le16(const unsigned char* p) { return static_cast<unsigned>(load_le(p, 2)); }
 
 std::uint32_t crc_of(const unsigned char* p, std::size_t n) {
   return static_cast<std::uint32_t>(crc32(0L, p, static_cast<uInt>(n)));
@@ -32,8 +33,7 @@ class Fields {
   const unsigned char* here() const { return p_; }
   std::uint64_t le(int bytes) {
     if (left() < static_cast<std::size_t>(bytes)) return fail();
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+    const std::uint64_t v = load_le(p_, bytes);
     p_ += bytes;
     return v;
   }
@@ -158,71 +158,98 @@ bool parse_rar4_file(const std::string& block, unsigned flags, const RarArchive&
   return true;
 }
 
+// One RAR 4.x block: its type, flags, header bytes and the size of the
+// data that follows the header.
+struct Rar4Block {
+  unsigned type = 0;
+  unsigned flags = 0;
+  std::string header;
+  std::uint64_t add = 0;
+};
+
+// The block at `offset`, its lengths checked against the file. False with
+// `error` set when it cannot be read; `end` is set at the end marker.
+bool read_rar4_block(const ByteSource& src, std::uint64_t offset, Rar4Block& out, bool& end, std::string& error) {
+  end = false;
+  unsigned char h[7];
+  if (!src.read_at(offset, h, 7)) {
+    error = "archive truncated";
+    return false;
+  }
+  out.type = h[2];
+  out.flags = le16(h + 3);
+  const std::size_t head_size = le16(h + 5);
+  if (head_size < 7 || head_size > src.size() - offset) {
+    error = head_size < 7 ? "damaged header" : "archive truncated";
+    return false;
+  }
+  if (out.type == kEnd) {
+    end = true;
+    return true;
+  }
+  out.header.assign(head_size, '\0');
+  if (!src.read_at(offset, out.header.data(), head_size)) {
+    error = "archive truncated";
+    return false;
+  }
+  out.add = 0;
+  if (out.type == kFile || out.type == kService || (out.flags & kLongBlock) != 0) {
+    if (head_size < 11) {
+      error = "damaged header";
+      return false;
+    }
+    Fields f(reinterpret_cast<const unsigned char*>(out.header.data()) + 7, 4);
+    out.add = f.le(4);
+    if ((out.type == kFile || out.type == kService) && (out.flags & kLarge) != 0 && head_size >= kFileFixed + 8) {
+      Fields high(reinterpret_cast<const unsigned char*>(out.header.data()) + kFileFixed, 4);
+      out.add |= high.le(4) << 32;
+    }
+  }
+  // A member whose data runs past the end is not kept: the archive was cut.
+  if (out.add > src.size() - offset - head_size) {
+    error = "archive truncated";
+    return false;
+  }
+  return true;
+}
+
+// The archive's main header: what it says of every member.
+bool read_rar4_main(const Rar4Block& b, RarArchive& arc) {
+  if (!rar4_main_crc_ok(b.header, b.flags)) {
+    arc.error = "damaged archive header";
+    return false;
+  }
+  arc.volume = (b.flags & kMainVolume) != 0;
+  arc.comment_in_header = (b.flags & kMainComment) != 0;
+  arc.solid = (b.flags & kMainSolid) != 0;
+  if ((b.flags & kMainEncryptedHeaders) != 0) {
+    arc.headers_encrypted = true;
+    arc.error = "its headers are encrypted";
+    return false;
+  }
+  return true;
+}
+
 bool walk_rar4(const ByteSource& src, std::uint64_t offset, RarArchive& arc) {
   long index = 0;
   for (;;) {
     if (offset == src.size()) return true;  // no end marker, but nothing is missing
-    unsigned char h[7];
-    if (!src.read_at(offset, h, 7)) {
-      arc.error = "archive truncated";
-      return false;
-    }
-    const unsigned type = h[2];
-    const unsigned flags = le16(h + 3);
-    const std::size_t head_size = le16(h + 5);
-    if (head_size < 7 || head_size > src.size() - offset) {
-      arc.error = head_size < 7 ? "damaged header" : "archive truncated";
-      return false;
-    }
-    if (type == kEnd) return true;
-    std::string block(head_size, '\0');
-    if (!src.read_at(offset, block.data(), head_size)) {
-      arc.error = "archive truncated";
-      return false;
-    }
-    std::uint64_t add = 0;
-    if (type == kFile || type == kService || (flags & kLongBlock) != 0) {
-      if (head_size < 11) {
-        arc.error = "damaged header";
-        return false;
-      }
-      Fields f(reinterpret_cast<const unsigned char*>(block.data()) + 7, 4);
-      add = f.le(4);
-      if ((type == kFile || type == kService) && (flags & kLarge) != 0 && head_size >= kFileFixed + 8) {
-        Fields high(reinterpret_cast<const unsigned char*>(block.data()) + kFileFixed, 4);
-        add |= high.le(4) << 32;
-      }
-    }
-    if (type == kMain) {
-      if (!rar4_main_crc_ok(block, flags)) {
-        arc.error = "damaged archive header";
-        return false;
-      }
-      arc.volume = (flags & kMainVolume) != 0;
-      arc.comment_in_header = (flags & kMainComment) != 0;
-      arc.solid = (flags & kMainSolid) != 0;
-      if ((flags & kMainEncryptedHeaders) != 0) {
-        arc.headers_encrypted = true;
-        arc.error = "its headers are encrypted";
-        return false;
-      }
-    }
-    // A member whose data runs past the end is not kept: the archive was cut.
-    if (add > src.size() - offset - head_size) {
-      arc.error = "archive truncated";
-      return false;
-    }
-    if (type == kFile) {
+    Rar4Block b;
+    bool end = false;
+    if (!read_rar4_block(src, offset, b, end, arc.error)) return false;
+    if (end) return true;
+    if (b.type == kMain && !read_rar4_main(b, arc)) return false;
+    if (b.type == kFile) {
       RarEntry e;
       e.index = index++;
-      if (!parse_rar4_file(block, flags, arc, e)) {
+      if (!parse_rar4_file(b.header, b.flags, arc, e)) {
         arc.error = "damaged file header";
         return false;
       }
-      e.data_offset = offset + head_size;
+      e.data_offset = offset + b.header.size();
       arc.entries.push_back(std::move(e));
     }
-    offset += head_size + add;
+    offset += b.header.size() + b.add;
   }
 }
 
@@ -238,7 +265,7 @@ constexpr std::uint64_t kArcVolume = 0x01, kArcVolumeNumber = 0x02, kArcSolid = 
 // File flags.
 constexpr std::uint64_t kFileFolder = 0x01, kFileTime = 0x02, kFileCrc = 0x04, kFileSizeUnknown = 0x08;
 // Extra records of a file header.
-enum : std::uint64_t { kRecCrypt = 1, kRecHash = 2, kRecRedirect = 5 };
+enum : std::uint64_t { kRecCrypt = 1, kRecHash = 2, kRecVersion = 4, kRecRedirect = 5 };
 enum : std::uint64_t { kRedirUnixLink = 1, kRedirWinLink = 2, kRedirJunction = 3, kRedirHardLink = 4, kRedirCopy = 5 };
 
 // One header: its CRC checked, its bytes and where its data area begins.
@@ -296,6 +323,8 @@ void read_file_records(Fields f, RarEntry& e) {
         std::memcpy(hash.data(), rec.here(), hash.size());
         e.blake2sp = hash;
       }
+    } else if (type == kRecVersion) {
+      e.old_version = true;
     } else if (type == kRecRedirect) {
       const std::uint64_t how = rec.vint();
       rec.vint();  // flags

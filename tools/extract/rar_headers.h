@@ -29,6 +29,7 @@ struct RarEntry {
   bool solid = false;           // its decoding goes on from the members before it
   bool comment_in_header = false;  // RAR 1.5-2.x: a comment block inside the file header
   bool stored = false;
+  bool old_version = false;  // RAR 5: a file-version record, so not the current file of its name
   // RAR 4: the version needed to unpack (15 for RAR 1.5, 20 and 26 for 2.x,
   // 29 and 36 for 2.9 and later); RAR 5: the compression format (0 or 1).
   unsigned version = 0;

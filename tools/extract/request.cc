@@ -24,28 +24,28 @@ bool is_plain_name(std::string_view name) {
 bool parse_request(const std::vector<std::string>& args, Request& out, std::string& error) {
   out = Request{};
   out.program = args.empty() ? std::string("pkunzip") : base_name(args[0]);
-  std::size_t first;  // index of the archive argument
-  if (out.program == "pkunzip") {
-    out.tool = Tool::kPkunzip;
-    first = 1;
-  } else if (out.program == "unrar" || out.program == "arj") {
-    out.tool = out.program == "unrar" ? Tool::kUnrar : Tool::kArj;
-    // The command letter: x (with paths) and e (without) both land every
-    // member in the current directory here, as the callers want.
-    if (args.size() < 2 || !is_one_of(args[1], "xXeE")) {
-      error = "usage: " + out.program + (out.tool == Tool::kUnrar ? " x" : " e") +
-              " ARCHIVE NAME...";
-      return false;
+  const FormatRow* row = row_for_program(out.program);
+  if (row == nullptr) {
+    std::string names;
+    const auto rows = format_table();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::string(rows[i].program);
     }
-    first = 2;
-  } else {
-    error = "started as '" + out.program + "': answers only to pkunzip, unrar and arj";
+    error = "started as '" + out.program + "': answers only to " + names;
+    return false;
+  }
+  out.tool = row->tool;
+  const std::string usage =
+      "usage: " + out.program + (row->command.empty() ? "" : " " + std::string(row->command)) + " ARCHIVE NAME...";
+  // The command letter: x (with paths) and e (without) both land every
+  // member in the current directory here, as the callers want.
+  const std::size_t first = row->command.empty() ? 1 : 2;  // index of the archive argument
+  if (!row->command.empty() && (args.size() < 2 || !is_one_of(args[1], row->letters))) {
+    error = usage;
     return false;
   }
   if (args.size() < first + 2) {
-    error = "usage: " + out.program +
-            (out.tool == Tool::kPkunzip ? "" : out.tool == Tool::kUnrar ? " x" : " e") +
-            " ARCHIVE NAME...";
+    error = usage;
     return false;
   }
   out.archive = args[first];

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace extract {
+#include "formats.h"
 
-enum class Tool { kPkunzip, kUnrar, kArj };
+namespace extract {
 
 struct Request {
   Tool tool = Tool::kPkunzip;

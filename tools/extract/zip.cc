@@ -12,6 +12,7 @@
 #include "member_check.h"
 #include "member_data.h"
 #include "member_match.h"
+#include "readers.h"
 #include "zip_headers.h"
 
 namespace extract {
@@ -25,11 +26,27 @@ bool is_regular(struct archive_entry* e) {
 
 std::string method_name(std::uint16_t method) {
   switch (method) {
+    case 0: return "stored";
     case 1: return "shrink";
     case 2: case 3: case 4: case 5: return "reduce";
     case 6: return "implode";
+    case 8: return "deflate";
     case 9: return "deflate64";
-    default: return "method " + std::to_string(method);
+    case 12: return "bzip2";
+    case 14: return "lzma";
+    case 93: return "zstd";
+    case 95: return "xz";
+    case 98: return "ppmd";
+    default: return std::to_string(method);
+  }
+}
+
+// The methods libarchive decodes (99 is its encryption); the others go to
+// the packaged readers, as our own header says, before libarchive is asked.
+bool libarchive_decodes(std::uint16_t method) {
+  switch (method) {
+    case 0: case 8: case 12: case 14: case 93: case 95: case 98: case 99: return true;
+    default: return false;
   }
 }
 
@@ -47,66 +64,87 @@ const ZipEntry* own_header(const ZipArchive& zip, const std::string& name, std::
 
 // A method libarchive lacks: unzip first, then 7zz, which also recovers
 // members of an archive cut short. Reduce is decoded by neither.
-Outcome through_packaged(int fd, const ByteSource& src, std::uint64_t start, const std::string& name,
-                         std::size_t occurrence) {
-  ZipArchive zip;
-  read_zip_headers(src, start, zip);
-  const ZipEntry* z = own_header(zip, name, occurrence);
-  if (z == nullptr) return Outcome::failure("its zip method is not decoded here, and its own header cannot be read");
-  const std::string method = method_name(z->method);
-  if (z->method >= 2 && z->method <= 5) {
-    return Outcome::failure("zip method " + std::to_string(z->method) + " (reduce), which no reader here decodes");
+Outcome through_packaged(int fd, const ZipEntry& z) {
+  if (z.method >= 2 && z.method <= 5) {
+    return Outcome::failure("zip method " + std::to_string(z.method) + " (reduce), which no reader here decodes");
   }
-  if (!z->known) return Outcome::failure("its " + method + " member gives its size and CRC only after its data");
-  const MemberCheck check{z->size, z->crc, std::nullopt};
+  const std::string method = method_name(z.method);
+  if (!z.known) return Outcome::failure("its " + method + " member gives its size and CRC only after its data");
   // "/dev/fd/4" is the archive we opened: the reader reads that very file,
   // and a name it would take for a pattern or an option cannot misfire.
-  Outcome by_unzip = extract_through("unzip", {"-p", "-qq", "/dev/fd/4", unzip_literal(z->name)}, fd, 1, check);
-  if (by_unzip.ok) return by_unzip;
-  std::vector<std::string> args{"e", "-so", "-tzip", "-bso0", "-bse0", "-bsp0", "-y"};
-  for (auto& a : seven_zip_selection(z->name, (z->flags & 0x0800) != 0)) args.push_back(std::move(a));
-  args.insert(args.end(), {"--", "/dev/fd/4"});
-  Outcome by_7zz = extract_through("7zz", args, fd, 1, check);
-  if (by_7zz.ok) return by_7zz;
-  if (!by_unzip.missing_program.empty() && !by_7zz.missing_program.empty()) {
-    by_unzip.error = "its zip method (" + method + ") needs unzip or 7zz, and neither is on PATH";
-    return by_unzip;
-  }
-  if (!by_unzip.missing_program.empty()) return Outcome::failure(method + ": " + by_7zz.error);
-  return Outcome::failure(method + ": " + by_unzip.error +
-                          (by_7zz.missing_program.empty() ? "; nor could 7zz" : "; 7zz is not on PATH"));
+  std::vector<std::string> seven{"e", "-so", "-tzip", "-bso0", "-bse0", "-bsp0", "-y"};
+  for (auto& a : seven_zip_selection(z.name, (z.flags & 0x0800) != 0)) seven.push_back(std::move(a));
+  seven.insert(seven.end(), {"--", "/dev/fd/4"});
+  return read_in_order({handoff_reader("unzip", {"-p", "-qq", "/dev/fd/4", unzip_literal(z.name)}, fd, 1),
+                        handoff_reader("7zz", std::move(seven), fd, 1)},
+                       MemberCheck{z.size, z.crc, std::nullopt}, "zip method " + method);
 }
 
-Outcome read_member(struct archive* a, struct archive_entry* e, int fd, const ByteSource& src,
-                    std::uint64_t start, const std::string& name, std::size_t occurrence) {
+// libarchive at the member it stands at; it checks the CRC32 of what it
+// decodes itself, against the headers it read.
+Reader libarchive_reader(struct archive* a) {
+  Reader r;
+  r.name = "libarchive";
+  r.run = [a](MemberData& data) {
+    ReaderRun out;
+    char buf[65536];
+    for (;;) {
+      const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        out.error = libarchive_error(a, "damaged member");
+        break;
+      }
+      if (!data.take(buf, static_cast<std::size_t>(n))) {
+        out.error = too_big_to_check();
+        break;
+      }
+    }
+    return out;
+  };
+  return r;
+}
+
+// Our own walk of the headers, made once and only when a member is to be read.
+class OwnHeaders {
+ public:
+  OwnHeaders(const ByteSource& src, std::uint64_t start) : src_(src), start_(start) {}
+  const ZipArchive& get() {
+    if (!read_) read_zip_headers(src_, start_, zip_);
+    read_ = true;
+    return zip_;
+  }
+
+ private:
+  const ByteSource& src_;
+  std::uint64_t start_;
+  bool read_ = false;
+  ZipArchive zip_;
+};
+
+Outcome read_member(struct archive* a, struct archive_entry* e, int fd, OwnHeaders& own,
+                    const std::string& name, std::size_t occurrence) {
   if (archive_entry_is_data_encrypted(e)) return Outcome::failure("the member is encrypted");
   if (archive_entry_size_is_set(e) && static_cast<std::uint64_t>(archive_entry_size(e)) > kReadCap) {
     return Outcome::failure(too_big_to_check());
   }
+  // libarchive first: it decodes the methods of nearly every upload, and our
+  // own walk of the headers is read only when it gives nothing, to say
+  // whether the method is one that a packaged reader decodes.
   MemberData data;
-  char buf[65536];
-  for (;;) {
-    const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      const std::string why = libarchive_error(a, "damaged member");
-      // libarchive names the zip methods it lacks this way.
-      if (why.starts_with("Unsupported ZIP compression method") && data.total() == 0) {
-        return through_packaged(fd, src, start, name, occurrence);
-      }
-      return Outcome::failure(why);
-    }
-    if (!data.take(buf, static_cast<std::size_t>(n))) return Outcome::failure(too_big_to_check());
+  const ReaderRun run = libarchive_reader(a).run(data);
+  if (run.error.empty()) return Outcome::success(data.kept());
+  if (data.total() == 0) {
+    const ZipEntry* z = own_header(own.get(), name, occurrence);
+    if (z != nullptr && !libarchive_decodes(z->method)) return through_packaged(fd, *z);
   }
-  // libarchive checked the CRC32 of what it decoded.
-  return Outcome::success(data.kept());
+  return Outcome::failure(run.error);
 }
 
 struct Scan {
   Outcome chosen;
   bool found = false;
   bool saw_other_kind = false;
-  bool names_unconverted = false;  // a UTF-8 name could not be had in this locale
   std::string error;
 };
 
@@ -118,6 +156,7 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
       zip_end_record(src, start) == ZipEnd::kOwn ? LibarchiveFormat::kZip : LibarchiveFormat::kZipStreaming;
   ArchivePtr a = open_libarchive(fd, start, src.size(), format, s.error);
   if (!a) return s;
+  OwnHeaders own(src, start);
   MemberChoice choice;
   std::vector<std::string> matched;  // the names that matched so far, to count repeats
   for (long index = 0;; ++index) {
@@ -127,9 +166,6 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
     if (r < ARCHIVE_WARN) {
       s.error = libarchive_error(a.get(), "damaged archive");
       return s;
-    }
-    if (r == ARCHIVE_WARN && libarchive_error(a.get(), "").starts_with("Pathname cannot be converted")) {
-      s.names_unconverted = true;
     }
     const char* path = archive_entry_pathname(e);
     if (path == nullptr) path = archive_entry_pathname_utf8(e);
@@ -145,7 +181,7 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
     }
     if (!choice.offer(index, m)) continue;
     s.found = true;
-    s.chosen = read_member(a.get(), e, fd, src, start, name, occurrence);
+    s.chosen = read_member(a.get(), e, fd, own, name, occurrence);
     if (m == Match::kTopLevel) return s;
   }
   return s;
@@ -153,18 +189,22 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
 
 }  // namespace
 
+ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
+  return zip_signature_at(src, offset) ? ArchiveFormat::kZip : ArchiveFormat::kUnknown;
+}
+
 Outcome extract_zip(int fd, const ByteSource& src, std::uint64_t start, const std::string& wanted) {
-  Scan s = scan(fd, src, start, wanted);
-  // libarchive turns UTF-8 names into the locale's character set: with no
-  // locale set (which costs every start time) it cannot, so such an archive
-  // is read again under a UTF-8 locale.
-  if (s.names_unconverted && (std::setlocale(LC_CTYPE, "C.utf8") != nullptr ||
-                              std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)) {
-    s = scan(fd, src, start, wanted);
+  // libarchive turns UTF-8 names into the locale's character set, and with
+  // no locale set (which costs every start time) it cannot: when our own
+  // look at the headers sees such names, a UTF-8 locale is set once, before
+  // libarchive reads.
+  if (zip_has_utf8_names(src, start) && std::setlocale(LC_CTYPE, "C.utf8") == nullptr) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
   }
+  Scan s = scan(fd, src, start, wanted);
   // Damage after a member in a folder: a top-level one may have been lost.
   if (!s.error.empty()) return Outcome::failure(s.error);
-  if (!s.found) return Outcome::failure(s.saw_other_kind ? "no such member that is a regular file" : "no such member");
+  if (!s.found) return Outcome::failure(no_such_member(s.saw_other_kind));
   return std::move(s.chosen);
 }
 

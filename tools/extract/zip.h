@@ -8,9 +8,14 @@
 #include <string>
 
 #include "byte_source.h"
+#include "formats.h"
 #include "outcome.h"
 
 namespace extract {
+
+// Whether a zip archive begins at `offset`: a local header, the end record
+// of an empty archive, or a split marker.
+ArchiveFormat probe_zip(const ByteSource& source, std::uint64_t offset);
 
 // `start`: where the archive's first signature stands in `fd`, which
 // `source` reads.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "little_endian.h"
+
 namespace extract {
 
 namespace {
@@ -15,11 +17,7 @@ constexpr std::size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22;
 constexpr std::uint16_t kDataDescriptor = 0x0008, kUtf8Name = 0x0800;
 constexpr std::uint16_t kZip64Extra = 0x0001, kUnicodePathExtra = 0x7075;
 
-std::uint64_t le(const unsigned char* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
+std::uint64_t le(const unsigned char* p, int bytes) { return load_le(p, bytes); }
 
 // The extra fields: zip64 sizes and offset (present for the fields that
 // read all ones, in this order), and the Unicode path.
@@ -195,7 +193,47 @@ bool read_local(const ByteSource& src, std::uint64_t offset, ZipArchive& out) {
   }
 }
 
+bool has_unicode_path(std::string_view extra) {
+  const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+  for (std::size_t i = 0; i + 4 <= extra.size();) {
+    const auto len = static_cast<std::size_t>(le(p + i + 2, 2));
+    if (le(p + i, 2) == kUnicodePathExtra) return true;
+    i += 4 + len;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool zip_has_utf8_names(const ByteSource& src, std::uint64_t start) {
+  EndRecord r;
+  std::uint64_t shift = 0;
+  if (find_end(src, r) && own_shift(start, r, shift)) {
+    std::string cd(static_cast<std::size_t>(r.cd_size), '\0');
+    if (!src.read_at(r.end_at - r.cd_size, cd.data(), cd.size())) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(cd.data());
+    for (std::size_t i = 0; i + kCentralSize <= cd.size() && le(p + i, 4) == kCentral;) {
+      const unsigned char* h = p + i;
+      const auto name_len = static_cast<std::size_t>(le(h + 28, 2));
+      const auto extra_len = static_cast<std::size_t>(le(h + 30, 2));
+      const auto comment_len = static_cast<std::size_t>(le(h + 32, 2));
+      const std::size_t total = kCentralSize + name_len + extra_len + comment_len;
+      if (total > cd.size() - i) return false;
+      if ((le(h + 8, 2) & kUtf8Name) != 0) return true;
+      if (has_unicode_path(std::string_view(reinterpret_cast<const char*>(h + kCentralSize + name_len), extra_len))) {
+        return true;
+      }
+      i += total;
+    }
+    return false;
+  }
+  ZipArchive zip;
+  read_zip_headers(src, start, zip);
+  for (const ZipEntry& z : zip.entries) {
+    if (!z.utf8_name.empty()) return true;
+  }
+  return false;
+}
 
 bool zip_signature_at(const ByteSource& src, std::uint64_t offset) {
   unsigned char h[4];

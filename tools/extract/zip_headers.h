@@ -46,6 +46,11 @@ ZipEnd zip_end_record(const ByteSource& source, std::uint64_t start);
 // central directory could be read.
 bool read_zip_headers(const ByteSource& source, std::uint64_t start, ZipArchive& out);
 
+// Whether any member's name is given in UTF-8 (flagged so, or in Info-ZIP's
+// Unicode path field): a look at the flags and extra fields alone, cheaper
+// than the whole walk.
+bool zip_has_utf8_names(const ByteSource& source, std::uint64_t start);
+
 // Whether a zip signature that begins an archive stands at `offset`: a
 // local header, the end record of an empty archive, or a split marker.
 bool zip_signature_at(const ByteSource& source, std::uint64_t offset);

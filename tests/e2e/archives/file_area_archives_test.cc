@@ -221,6 +221,9 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
   encrypted.encrypted = encrypted_hashed.encrypted = true;
   encrypted_hashed.check = hashed.check = RarMember::Check::kBlake2sp;
   unchecked.check = RarMember::Check::kNone;
+  const std::string long_desc = kDesc + noise(1500 - kDesc.size());
+  RarMember long_hashed{"FILE_ID.DIZ", long_desc};
+  long_hashed.check = RarMember::Check::kBlake2sp;
   RarOptions hidden;
   hidden.encrypted_headers = true;
   check_all(ArchiveKind::kRar5, "A.RAR", {
@@ -229,6 +232,10 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
       {"encrypted headers", archive_writers::rar5_archive({desc}, hidden), std::nullopt, "encrypted"},
       {"checked by BLAKE2sp", archive_writers::rar5_archive({hashed}), kDesc},
       {"BLAKE2sp wrong", archive_writers::rar5_archive({bad(hashed)}), std::nullopt, "BLAKE2sp"},
+      // Beyond 64 bytes every leaf of the hash has data: 1,500 bytes go
+      // round all eight almost three times.
+      {"checked by BLAKE2sp, 1,500 bytes", archive_writers::rar5_archive({long_hashed}), long_desc},
+      {"BLAKE2sp wrong, 1,500 bytes", archive_writers::rar5_archive({bad(long_hashed)}), std::nullopt, "BLAKE2sp"},
       {"no checksum at all", archive_writers::rar5_archive({unchecked}), std::nullopt, "checksum"},
       {"a copy of an earlier member, resolved to it",
        archive_writers::rar5_archive({{"DOCS/FILE_ID.DIZ", kDesc}, {"FILE_ID.DIZ", "DOCS/FILE_ID.DIZ", RarMember::Kind::kFileCopy}}),
@@ -245,6 +252,24 @@ TEST_F(FileArea, EncryptedUncheckedOrLinkingRar5MembersAreNeverWritten) {
   check_all(ArchiveKind::kRar4, "A.RAR", {
       {"RAR 4, encrypted", archive_writers::rar4_archive({encrypted4}), std::nullopt, "encrypted"},
       {"RAR 4, encrypted headers", archive_writers::rar4_archive({desc}, hidden), std::nullopt, "encrypted"},
+  });
+}
+
+TEST_F(FileArea, OfAFileKeptInSeveralRar5VersionsTheCurrentOneIsRead) {
+  const auto version = [](const std::string& data, std::uint64_t n) {
+    RarMember m{"FILE_ID.DIZ", data};
+    m.file_version = n;
+    return m;
+  };
+  const RarMember current{"FILE_ID.DIZ", kDesc};
+  check_all(ArchiveKind::kRar5, "A.RAR", {
+      {"older versions first", archive_writers::rar5_archive({version("Primera\r\n", 2), version("Segunda\r\n", 1), current}),
+       kDesc},
+      {"older versions after", archive_writers::rar5_archive({current, version("Primera\r\n", 1)}), kDesc},
+      {"an older version at the top, the current one in a folder",
+       archive_writers::rar5_archive({version("Primera\r\n", 1), {"DOCS/FILE_ID.DIZ", kDesc}}), kDesc},
+      {"older versions only", archive_writers::rar5_archive({version("Primera\r\n", 1)}), std::nullopt,
+       "no such member"},
   });
 }
 

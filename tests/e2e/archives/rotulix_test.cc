@@ -67,6 +67,22 @@ TEST_F(RotulixRun, ListsDescriptionsOfEveryKindWhateverTheirCaseAndPlace) {
                                       "SINDESC.ZIP", "UTILES.ARJ", "listabbs.txt", "textos.rar"}));
 }
 
+TEST_F(RotulixRun, ListsARar5DescriptionCheckedByBlake2spAlone) {
+  // Longer than one 64-byte block, so that more than one leaf of the hash
+  // has data.
+  RarMember desc{"FILE_ID.DIZ", "Coleccion de textos de la BBS\r\n"
+                                "Revistas, manuales y guias de juegos\r\n"
+                                "Actualizado cada semana por el sysop\r\n"};
+  desc.check = RarMember::Check::kBlake2sp;
+  support::write_file(at("TEXTOS.RAR"), archive_writers::rar5_archive({desc}));
+  const auto r = run_rotulix(ROTULIX_BINARY, area_);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(listing(),
+            "TEXTOS.RAR Coleccion de textos de la BBS Revistas, manuales y guias de juegos "
+            "Actualizado cada semana por el sysop \r\n");
+}
+
 TEST_F(RotulixRun, HostileOrDamagedArchivesNeverPublishALinkNorWriteOutside) {
   ZipMember link{"FILE_ID.DIZ", secret_};
   link.symlink = true;

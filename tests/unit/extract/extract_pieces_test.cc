@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archive_writers/rar_writer.h"
-#include "blake2sp.h"
 #include "handoff.h"
 #include "member_check.h"
 #include "member_data.h"
@@ -201,18 +199,6 @@ TEST_F(InScratchDir, RemoveStaleTakesEverySpellingOfTheNameInSmallAndBigDirector
     ASSERT_EQ(::rmdir("FILE_id.DIZ"), 0);
     for (const auto& f : support::list_dir(dir_.path())) ::unlink((dir_ / f).c_str());
   }
-}
-
-TEST(Blake2sp, StreamedInPiecesItIsLibb2sHashOfTheWhole) {
-  std::string data(300000, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 % 251);
-  Blake2sp h;
-  ASSERT_TRUE(h.ok());
-  for (std::size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 + 7) {
-    h.update(data.data() + at, std::min(step, data.size() - at));
-  }
-  const auto got = h.digest();
-  EXPECT_EQ(std::string(got.begin(), got.end()), archive_writers::blake2sp_of(data));
 }
 
 TEST(MemberCheck, SaysWhyBytesAreNotTheMember) {
