@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install uninstall fuzz bench clean
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean setup-arm64 arm64 test-arm64
 
 all: build
 
@@ -51,6 +51,20 @@ fuzz:
 # Benchmarks, run by hand, never part of make test: see bench/README.md.
 bench: build
 	sh bench/run.sh
+
+# A cross build for arm64 (a Raspberry Pi on a 64-bit system) into build/arm64,
+# and its tests under qemu-user. Only these targets and the packages' need
+# the arm64 architecture in dpkg and the packages of scripts/packages-arm64.txt.
+setup-arm64:
+	@sh scripts/setup.sh scripts/packages.txt scripts/packages-arm64.txt
+
+arm64: setup-arm64
+	cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build build/arm64 -j $(JOBS)
+
+test-arm64: arm64
+	sh scripts/test-arm64.sh build/arm64 $(JOBS)
 
 clean:
 	rm -rf build build-asan
