@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install uninstall fuzz bench clean setup-arm64 arm64 test-arm64
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean setup-arm64 arm64 test-arm64 deb test-deb
 
 all: build
 
@@ -65,6 +65,16 @@ arm64: setup-arm64
 
 test-arm64: arm64
 	sh scripts/test-arm64.sh build/arm64 $(JOBS)
+
+# The Debian packages rotulix_VERSION_amd64.deb and rotulix_VERSION_arm64.deb
+# in build/deb (debian/, debhelper), with lintian's report beside them; and
+# the check of both against the source build's listing of the demo area.
+deb: setup-arm64
+	@sh scripts/setup.sh scripts/packages-deb.txt
+	sh scripts/deb.sh $(JOBS)
+
+test-deb: deb build
+	sh tests/packages/deb_test.sh build/deb build
 
 clean:
 	rm -rf build build-asan
