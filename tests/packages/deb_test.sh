@@ -93,14 +93,15 @@ for arch in amd64 arm64; do
   if ! run_on "$runner" "$root/usr/bin/rotulix" "$area"; then
     fail "$arch: the unpacked rotulix ended badly: $(cat "$area.out")"
   fi
-  if ! cmp -s "$work/reference/listabbs.txt" "$area/listabbs.txt"; then
+  if cmp -s "$work/reference/listabbs.txt" "$area/listabbs.txt"; then
+    echo "deb_test: $arch: the unpacked rotulix lists the demo area as the source build does"
+  else
     fail "$arch: the unpacked rotulix lists the demo area otherwise than the source build:"
     diff "$work/reference/listabbs.txt" "$area/listabbs.txt" >&2 || true
   fi
   want=$({ ls -A "$work/pristine"; echo listabbs.txt; } | LC_ALL=C sort | tr '\n' ' ')
   got=$(ls -A "$area" | LC_ALL=C sort | tr '\n' ' ')
   [ "$got" = "$want" ] || fail "$arch: the run left the area holding $got"
-  echo "deb_test: $arch: $(wc -l <"$area/listabbs.txt") lines, as the source build's"
 done
 
 if [ "$failures" -ne 0 ]; then
