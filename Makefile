@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install uninstall fuzz bench clean
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean setup-arm64 arm64 test-arm64 deb test-deb
 
 all: build
 
@@ -53,6 +53,30 @@ fuzz:
 # Benchmarks, run by hand, never part of make test: see bench/README.md.
 bench: build
 	sh bench/run.sh
+
+# A cross build for arm64 (a Raspberry Pi on a 64-bit system) into build/arm64,
+# and its tests under qemu-user. Only these targets and the packages' need
+# the arm64 architecture in dpkg and the packages of scripts/packages-arm64.txt.
+setup-arm64:
+	@sh scripts/setup.sh scripts/packages.txt scripts/packages-arm64.txt
+
+arm64: setup-arm64
+	cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build build/arm64 -j $(JOBS)
+
+test-arm64: arm64
+	sh scripts/test-arm64.sh build/arm64 $(JOBS)
+
+# The Debian packages rotulix_VERSION_amd64.deb and rotulix_VERSION_arm64.deb
+# in build/deb (debian/, debhelper), with lintian's report beside them; and
+# the check of both against the source build's listing of the demo area.
+deb: setup-arm64
+	@sh scripts/setup.sh scripts/packages-deb.txt
+	sh scripts/deb.sh $(JOBS)
+
+test-deb: deb build
+	sh tests/packages/deb_test.sh build/deb build
 
 clean:
 	rm -rf build build-asan

@@ -81,10 +81,18 @@ target_link_libraries(rotulix_make_rar PRIVATE rotulix_archive_writers)
 set_target_properties(rotulix_make_rar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 # The demo directory: archives of the three kinds with code page 437
-# descriptions. Typed at Rotulix's prompt: the path printed here.
+# descriptions. Typed at Rotulix's prompt: the path printed here. In a cross
+# build the RAR writer runs under the toolchain's emulator, through a script.
+set(_rotulix_make_rar $<TARGET_FILE:rotulix_make_rar>)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(_rotulix_make_rar ${CMAKE_BINARY_DIR}/tools/make_rar_emulated)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _rotulix_emulator)
+  file(GENERATE OUTPUT ${_rotulix_make_rar}
+    CONTENT "#!/bin/sh\nexec ${_rotulix_emulator} '$<TARGET_FILE:rotulix_make_rar>' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/demo/.made
-  COMMAND sh ${PROJECT_SOURCE_DIR}/tools/make_demo.sh ${CMAKE_BINARY_DIR}/demo
-          $<TARGET_FILE:rotulix_make_rar>
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tools/make_demo.sh ${CMAKE_BINARY_DIR}/demo ${_rotulix_make_rar}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_demo.sh rotulix_make_rar
   COMMENT "Demo archives in ${CMAKE_BINARY_DIR}/demo (type that path at the prompt)"
   VERBATIM)

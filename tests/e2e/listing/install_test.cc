@@ -44,31 +44,46 @@ TEST(Install, UninstallRemovesWhatInstallPut) {
 }
 
 // As a user who is not root and has no sudo, setup names the missing
-// packages and the apt-get line, and fails.
+// packages and the apt-get line, and fails; a package of an architecture
+// dpkg lacks adds the lines that add it first.
 TEST(Setup, WithoutRootOrSudoSaysWhatToInstall) {
-  support::ScratchDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  support::write_file(dir / "packages.txt", "# a comment\ncoreutils\nrotulix-no-such-package\n");
-  // A PATH with what setup uses and no sudo.
-  ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0755), 0);
-  for (const char* tool : {"dpkg-query", "grep", "id", "dirname"}) {
-    ASSERT_EQ(::symlink(("/usr/bin/" + std::string(tool)).c_str(), (dir / "bin/" + tool).c_str()), 0) << tool;
+  const struct {
+    std::string list, err;
+  } kCases[] = {
+      {"# a comment\ncoreutils\nrotulix-no-such-package\n",
+       "setup: these Debian packages are missing: rotulix-no-such-package\n"
+       "setup: install them as root, then run make again:\n"
+       "  apt-get install --no-install-recommends rotulix-no-such-package\n"},
+      {"coreutils\nrotulix-no-such-package:rotulixarch\nrotulix-other:rotulixarch\n",
+       "setup: these Debian packages are missing: rotulix-no-such-package:rotulixarch rotulix-other:rotulixarch\n"
+       "setup: install them as root, then run make again:\n"
+       "  dpkg --add-architecture rotulixarch\n"
+       "  apt-get update\n"
+       "  apt-get install --no-install-recommends rotulix-no-such-package:rotulixarch rotulix-other:rotulixarch\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.list);
+    support::ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    support::write_file(dir / "packages.txt", c.list);
+    // A PATH with what setup uses and no sudo.
+    ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0755), 0);
+    for (const char* tool : {"dpkg-query", "dpkg", "grep", "id", "dirname"}) {
+      ASSERT_EQ(::symlink(("/usr/bin/" + std::string(tool)).c_str(), (dir / "bin/" + tool).c_str()), 0) << tool;
+    }
+    // A copy, which the other user can read wherever the checkout lies.
+    support::write_file(dir / "setup.sh", support::read_file(kSource + "/scripts/setup.sh"));
+    std::vector<std::string> argv = {"/bin/sh", dir / "setup.sh", dir / "packages.txt"};
+    if (::geteuid() == 0) {
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    support::RunOptions o;
+    o.env = {"PATH=" + (dir / "bin"), "HOME=" + dir.path()};
+    o.cwd = dir.path();
+    const auto r = support::run_program(argv, o);
+    EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
   }
-  // A copy, which the other user can read wherever the checkout lies.
-  support::write_file(dir / "setup.sh", support::read_file(kSource + "/scripts/setup.sh"));
-  std::vector<std::string> argv = {"/bin/sh", dir / "setup.sh", dir / "packages.txt"};
-  if (::geteuid() == 0) {
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  }
-  support::RunOptions o;
-  o.env = {"PATH=" + (dir / "bin"), "HOME=" + dir.path()};
-  o.cwd = dir.path();
-  const auto r = support::run_program(argv, o);
-  EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
-  EXPECT_EQ(r.err,
-            "setup: these Debian packages are missing: rotulix-no-such-package\n"
-            "setup: install them as root, then run make again:\n"
-            "  apt-get install --no-install-recommends rotulix-no-such-package\n");
 }
 
 }  // namespace
