@@ -54,11 +54,18 @@ std::optional<base::CursorPos> take_cursor_report(std::string& bytes) {
 Keyboard::Keyboard(int fd, const TerminalCharset& charset)
     : fd_(fd), size_changes_seen_(window_size_changes()), decoder_(charset) {}
 
-std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::milliseconds timeout) {
+std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::milliseconds timeout,
+                                                             bool breaks_are_signals) {
   std::string got;
+  const auto note_breaks = [&] {
+    if (breaks_are_signals && pending_end_signal() == 0 && got.find_first_of("\x03\x1c") != std::string::npos) {
+      note_end_signal(SIGINT);
+    }
+  };
   const long deadline = now_ms() + static_cast<long>(timeout.count());
   for (;;) {
     if (auto at = take_cursor_report(got)) {
+      note_breaks();
       input_ += got;  // keys typed meanwhile stay typed
       return at;
     }
@@ -73,6 +80,7 @@ std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::millis
     if (n <= 0) break;
     got.append(buffer, static_cast<std::size_t>(n));
   }
+  note_breaks();
   input_ += got;
   return std::nullopt;
 }
@@ -94,6 +102,7 @@ bool Keyboard::read_input(int timeout_ms) {
 }
 
 base::Key Keyboard::read_key() {
+  keys_awaited();
   for (;;) {
     if (!keys_.empty()) {
       const base::Key k = keys_.front();
@@ -123,6 +132,7 @@ base::Key Keyboard::read_key() {
 }
 
 void Keyboard::pause(std::chrono::milliseconds length) {
+  keys_awaited();
   const long deadline = now_ms() + static_cast<long>(length.count());
   for (;;) {
     if (pending_end_signal() != 0) return;
@@ -133,6 +143,7 @@ void Keyboard::pause(std::chrono::milliseconds length) {
 }
 
 void Keyboard::discard_typed_ahead() {
+  keys_awaited();
   ::tcflush(fd_, TCIFLUSH);
   input_.clear();
   keys_.clear();

@@ -23,9 +23,10 @@ struct SystemCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*unlink)(const char* path);
   int (*chdir)(const char* path);
-  // Starts the program at path in a new process with every signal at its
-  // default and none blocked; 0, or the errno of the start, that of its
-  // exec included (as posix_spawn answers).
+  // Starts the program at path in a new process with the signal
+  // dispositions a shell would give it (signal_dispositions.h), none
+  // blocked, and a limit of 0 on core files; 0, or the errno of the start,
+  // that of its exec included (as posix_spawn answers).
   int (*start_program)(pid_t* pid, const char* path, char* const argv[], char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
   int (*sigwaitinfo)(const sigset_t* set, siginfo_t* info);
