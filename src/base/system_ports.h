@@ -99,12 +99,15 @@ class FileSystem {
 // reached Rotulix while it ran. status
 // is what the shell's $? would say of it (its exit code, or 128 and the
 // signal that ended it), -1 when it was not waited for; RunCommand never
-// looks at it.
+// looks at it. output_not_written: the command was one of Rotulix's own
+// extractors, started directly, and it said that the host kept it from
+// writing its output (no space, quota, a read-only medium, an I/O error).
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
   int end_signal = 0;
   bool interrupted = false;
   int status = -1;
+  bool output_not_written = false;
 };
 
 class Processes {

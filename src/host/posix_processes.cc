@@ -271,7 +271,20 @@ base::CommandEnd PosixProcesses::run_simple_command(const std::vector<std::strin
     program = find_program(words[0], std::string(path));
   }
   if (!program) return base::CommandEnd{base::Failure::kFileNotFound};
-  return spawn_and_wait(*program, words, *handed_on);
+  base::CommandEnd end = spawn_and_wait(*program, words, *handed_on);
+  // Only our own extractors give this status that meaning; from any other
+  // program it is a status like the others.
+  if (end.status == kOutputNotWrittenStatus && in_tool_directory(*program)) end.output_not_written = true;
+  return end;
+}
+
+bool PosixProcesses::in_tool_directory(const std::string& program) {
+  const std::optional<std::string> tools = tool_directory();
+  const std::size_t slash = program.find_last_of('/');
+  if (!tools || tools->empty() || slash == std::string::npos) return false;
+  std::string_view dir(*tools);
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return std::string_view(program).substr(0, slash) == dir;
 }
 
 }  // namespace host
