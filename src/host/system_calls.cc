@@ -73,6 +73,7 @@ const SystemCalls kReal = {
     .ftruncate = ::ftruncate,
     .unlink = ::unlink,
     .chdir = ::chdir,
+    .tcsetattr = ::tcsetattr,
     .start_program = start_program,
     .waitpid = ::waitpid,
     .sigwaitinfo = ::sigwaitinfo,

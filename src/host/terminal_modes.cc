@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/system_calls.h"
+
 namespace host {
 namespace {
 
 // A drain that a signal interrupts sets nothing: it is made again.
 void set_modes(int fd, const termios& modes) {
-  while (::tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  while (system_calls().tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
 
