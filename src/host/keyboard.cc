@@ -10,6 +10,7 @@
 
 #include "base/run_exits.h"
 #include "host/end_signals.h"
+#include "host/signal_dispositions.h"
 #include "host/window_size_signal.h"
 
 namespace host {
@@ -58,7 +59,9 @@ std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::millis
                                                              bool breaks_are_signals) {
   std::string got;
   const auto note_breaks = [&] {
-    if (breaks_are_signals && pending_end_signal() == 0 && got.find_first_of("\x03\x1c") != std::string::npos) {
+    // Not when the interrupt was ignored at the start: then so is its key.
+    if (breaks_are_signals && pending_end_signal() == 0 && !ignored_at_start(SIGINT) &&
+        got.find_first_of("\x03\x1c") != std::string::npos) {
       note_end_signal(SIGINT);
     }
   };

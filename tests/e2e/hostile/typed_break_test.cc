@@ -99,4 +99,32 @@ TEST(TypedBreak, EveryBreakTypedDuringTheNameLoopEndsTheRun) {
   EXPECT_EQ(ended, kTries) << "every typed break ended the run";
 }
 
+// An operator whose terminal makes no signals of keys (stty -isig) gives
+// its commands that mode: a Ctrl-C typed while one runs reaches nobody as a
+// signal. Read by Rotulix once the command is over, it still ends the run
+// before the next command.
+TEST(TypedBreak, ABreakTypedAsAByteDuringACommandEndsTheRunAfterIt) {
+  support::PrivateTree tree;
+  tree.set_list("A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  tree.set_description("d\r\n");
+  tree.set_extractor_script("if [ \"$1\" = B.ZIP ]; then echo > '" + tree.ctl("in_b") + "'; i=0; while [ ! -e '" +
+                            tree.ctl("go") + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done; fi\n");
+  support::PtyScreen screen(80, 25);
+  support::PtyScreen::Options o;
+  o.cwd = tree.root();
+  screen.spawn({"/bin/sh", "-c", "stty -isig && exec \"$0\"", tree.rotulix()}, tree.env(), o);
+  ASSERT_TRUE(screen.wait_for_text("Ruta ficheros comprimidos")) << screen.screen_text();
+  ASSERT_TRUE(screen.wait_for_raw());
+  screen.type(tree.arcs() + "\r");
+  ASSERT_TRUE(screen.wait_for([&](const support::PtyScreen&) { return support::exists(tree.ctl("in_b")); }, 30s));
+  ASSERT_FALSE(screen.modes().c_lflag & ISIG) << "the command has the operator's modes";
+  screen.type("\x03");
+  support::write_file(tree.ctl("go"), "");
+  EXPECT_EQ(screen.wait_exit(20s), base::kExitInterrupted);
+  EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP d \r\nB.ZIP d \r\n")
+      << "B's command had ended well; C's never ran";
+  EXPECT_EQ(tree.calls().size(), 2u);
+  EXPECT_FALSE(screen.modes().c_lflag & ISIG) << "the operator's modes given back";
+}
+
 }  // namespace
