@@ -14,6 +14,7 @@
 #include "host/console_factory.h"
 #include "host/end_signals.h"
 #include "host/host_files.h"
+#include "host/signal_dispositions.h"
 #include "host/startup_failure.h"
 #include "listing/program.h"
 
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(answer.text.data(), 1, answer.text.size(), stdout) == answer.text.size();
     return std::fflush(stdout) == 0 && written ? base::kExitSuccess : base::kExitFailure;
   }
+  // Before any handler of Rotulix's: what was ignored at the start stays so.
+  host::take_start_dispositions();
   std::unique_ptr<base::Console> console;
   std::unique_ptr<host::HostFiles> host_files;
   try {

@@ -101,6 +101,9 @@ void Commands::run_command(std::string_view line) {
   console_.reclaim_console();
   if (end.end_signal != 0) throw EndSignal{end.end_signal};
   if (end.interrupted) throw CommandInterrupted{};
+  // Our extractor could not write the description for a reason of the
+  // host: that is a failure of the disk, never an archive without one.
+  if (end.output_not_written) raise_error(code::kDiskFull);
   if (end.start_failure == Failure::kNotEnoughMemory) raise_error(code::kOutOfMemory);
   if (end.start_failure != Failure::kNone) raise_error(code::kIllegalFunctionCall);
 }

@@ -32,6 +32,8 @@ class Commands {
       : processes_(processes), console_(console), facts_(facts) {}
 
   // RunCommand. Returns once the command has ended, however it ended.
+  // Raises 61 "Disk full" when one of Rotulix's own extractors, started
+  // directly, says that the host kept it from writing its output.
   void run_command(std::string_view line);
 
   // The word protected for /bin/sh, so that it takes every byte literally

@@ -93,16 +93,21 @@ class FileSystem {
 
 // How an outside command ended: not started (start_failure), or waited for.
 // end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
-// command was sent it and waited for. interrupted: the command ended by
-// SIGINT or SIGQUIT, or one of them reached Rotulix while it ran. status
+// command was sent it and waited for; or any end signal that had come
+// before the command would have started: nothing was started.
+// interrupted: the command ended by SIGINT or SIGQUIT, or one of them
+// reached Rotulix while it ran. status
 // is what the shell's $? would say of it (its exit code, or 128 and the
 // signal that ended it), -1 when it was not waited for; RunCommand never
-// looks at it.
+// looks at it. output_not_written: the command was one of Rotulix's own
+// extractors, started directly, and it said that the host kept it from
+// writing its output (no space, quota, a read-only medium, an I/O error).
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
   int end_signal = 0;
   bool interrupted = false;
   int status = -1;
+  bool output_not_written = false;
 };
 
 class Processes {
@@ -116,9 +121,10 @@ class Processes {
   // The directory of Rotulix's own executable.
   virtual std::optional<std::string> executable_directory() = 0;
   // Starts argv[0] (a path, never searched) with argv and env, and waits
-  // for its end. The command gets the default dispositions and an open
-  // signal mask; Rotulix takes interrupt and quit meanwhile as the
-  // command's (CommandEnd::interrupted).
+  // for its end. The command gets the dispositions a shell would give it
+  // (those ignored when Rotulix started stay ignored, the others default)
+  // and an open signal mask; Rotulix takes interrupt and quit meanwhile as
+  // the command's (CommandEnd::interrupted).
   virtual CommandEnd run_and_wait(const std::vector<std::string>& argv,
                                   const std::vector<std::string>& env) = 0;
 

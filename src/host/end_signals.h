@@ -1,15 +1,19 @@
-// SIGTERM, SIGHUP and SIGINT from outside end the run in order. Their
-// handler only records the signal; blocking waits return with EINTR and the
-// code that waited checks pending_end_signal().
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run in order, whether sent
+// from outside or, for the last two, typed while the terminal makes signals
+// of Ctrl-C and Ctrl-\ (the name loop: see TerminalDisplay). Their handler
+// only records the signal; blocking waits return with EINTR and the code
+// that waited checks pending_end_signal().
 #pragma once
 
 namespace host {
 
-// Installs the recording handler for SIGTERM, SIGHUP and SIGINT, without
-// SA_RESTART so that a blocking read, poll or waitpid returns early;
+// Installs the recording handler for SIGTERM, SIGHUP, SIGINT and SIGQUIT,
+// without SA_RESTART so that a blocking read, poll or waitpid returns early;
 // ignores SIGPIPE and SIGXFSZ, so that neither a closed output pipe nor the
 // file-size limit can cut a run short (the write fails instead); and makes
-// Rotulix leave no core file when a signal ends it.
+// Rotulix leave no core file when a signal ends it. A signal ignored at the
+// start is left ignored (signal_dispositions.h). A Ctrl-\ typed on the
+// terminal is recorded as SIGINT: both keys are the break.
 void install_end_signal_handlers();
 
 // The signal that arrived, or 0.

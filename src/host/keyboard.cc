@@ -10,6 +10,7 @@
 
 #include "base/run_exits.h"
 #include "host/end_signals.h"
+#include "host/signal_dispositions.h"
 #include "host/window_size_signal.h"
 
 namespace host {
@@ -54,11 +55,20 @@ std::optional<base::CursorPos> take_cursor_report(std::string& bytes) {
 Keyboard::Keyboard(int fd, const TerminalCharset& charset)
     : fd_(fd), size_changes_seen_(window_size_changes()), decoder_(charset) {}
 
-std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::milliseconds timeout) {
+std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::milliseconds timeout,
+                                                             bool breaks_are_signals) {
   std::string got;
+  const auto note_breaks = [&] {
+    // Not when the interrupt was ignored at the start: then so is its key.
+    if (breaks_are_signals && pending_end_signal() == 0 && !ignored_at_start(SIGINT) &&
+        got.find_first_of("\x03\x1c") != std::string::npos) {
+      note_end_signal(SIGINT);
+    }
+  };
   const long deadline = now_ms() + static_cast<long>(timeout.count());
   for (;;) {
     if (auto at = take_cursor_report(got)) {
+      note_breaks();
       input_ += got;  // keys typed meanwhile stay typed
       return at;
     }
@@ -73,6 +83,7 @@ std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::millis
     if (n <= 0) break;
     got.append(buffer, static_cast<std::size_t>(n));
   }
+  note_breaks();
   input_ += got;
   return std::nullopt;
 }
@@ -94,6 +105,7 @@ bool Keyboard::read_input(int timeout_ms) {
 }
 
 base::Key Keyboard::read_key() {
+  keys_awaited();
   for (;;) {
     if (!keys_.empty()) {
       const base::Key k = keys_.front();
@@ -123,6 +135,7 @@ base::Key Keyboard::read_key() {
 }
 
 void Keyboard::pause(std::chrono::milliseconds length) {
+  keys_awaited();
   const long deadline = now_ms() + static_cast<long>(length.count());
   for (;;) {
     if (pending_end_signal() != 0) return;
@@ -133,6 +146,7 @@ void Keyboard::pause(std::chrono::milliseconds length) {
 }
 
 void Keyboard::discard_typed_ahead() {
+  keys_awaited();
   ::tcflush(fd_, TCIFLUSH);
   input_.clear();
   keys_.clear();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,15 @@ class Keyboard : public base::KeySource {
   void pause(std::chrono::milliseconds length) override;
 
   // Waits up to `timeout` for a cursor position report; none when the
-  // terminal does not answer in time.
-  std::optional<base::CursorPos> await_cursor_report(std::chrono::milliseconds timeout);
+  // terminal does not answer in time. With breaks_are_signals, a Ctrl-C or
+  // Ctrl-\ read meanwhile (typed while the terminal made no signal of it)
+  // is recorded as the interrupt it stands for.
+  std::optional<base::CursorPos> await_cursor_report(std::chrono::milliseconds timeout,
+                                                     bool breaks_are_signals = false);
+
+  // Called whenever keys are about to be awaited (read_key, pause,
+  // discard_typed_ahead): the display makes the breaks keys again.
+  void on_keys_awaited(std::function<void()> hook) { keys_awaited_ = std::move(hook); }
 
   // How long a begun escape sequence waits for its next byte.
   static constexpr int kEscapeTimeoutMs = 50;
@@ -36,12 +44,16 @@ class Keyboard : public base::KeySource {
  private:
   // Reads what the terminal has within timeout_ms (-1: wait), into input_.
   bool read_input(int timeout_ms);
+  void keys_awaited() {
+    if (keys_awaited_) keys_awaited_();
+  }
 
   int fd_;
   unsigned size_changes_seen_;
   std::string input_;  // bytes not yet decoded
   KeyDecoder decoder_;
   std::deque<base::Key> keys_;
+  std::function<void()> keys_awaited_;
 };
 
 // Finds a cursor position report ESC [ r ; c R in bytes; on success removes

@@ -13,6 +13,7 @@
 #include "host/failure.h"
 #include "host/posix_file_system.h"
 #include "host/shell_environment.h"
+#include "host/signal_dispositions.h"
 #include "host/system_calls.h"
 
 extern char** environ;
@@ -67,11 +68,6 @@ class BlockAllSignals {
   sigset_t saved_{};
 };
 
-int pending_termination() {
-  const int signal = pending_end_signal();
-  return (signal == SIGTERM || signal == SIGHUP) ? signal : 0;
-}
-
 int reap(pid_t pid) {
   int status = 0;
   while (system_calls().waitpid(pid, &status, 0) < 0) {
@@ -89,12 +85,13 @@ int shell_status(int status) {
 // Starts program with argv and env and waits for its end. Interrupt and
 // quit that reach Rotulix meanwhile are the command's, and so is its end
 // by one of them; SIGTERM and SIGHUP are handed on to the command, which
-// is waited for, and then end the run.
+// is waited for, and then end the run. An end signal that came before
+// (a Ctrl-C typed between two commands among them) starts nothing.
 base::CommandEnd spawn_and_wait(const std::string& program, const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env) {
   base::CommandEnd end;
   BlockAllSignals blocked;
-  if (int signal = pending_termination()) {
+  if (const int signal = pending_end_signal()) {
     end.end_signal = signal;
     return end;
   }
@@ -108,7 +105,11 @@ base::CommandEnd spawn_and_wait(const std::string& program, const std::vector<st
 
   sigset_t waited;
   sigemptyset(&waited);
-  for (int signal : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&waited, signal);
+  // A signal ignored at the start is not waited for: blocked, it would be
+  // kept for the wait, where it would count though Rotulix ignores it.
+  for (int signal : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    if (!ignored_at_start(signal)) sigaddset(&waited, signal);
+  }
   // The other signals go as they always do (a resized terminal, a stop).
   blocked.open_all_but(waited);
   int status = 0;
@@ -270,7 +271,20 @@ base::CommandEnd PosixProcesses::run_simple_command(const std::vector<std::strin
     program = find_program(words[0], std::string(path));
   }
   if (!program) return base::CommandEnd{base::Failure::kFileNotFound};
-  return spawn_and_wait(*program, words, *handed_on);
+  base::CommandEnd end = spawn_and_wait(*program, words, *handed_on);
+  // Only our own extractors give this status that meaning; from any other
+  // program it is a status like the others.
+  if (end.status == kOutputNotWrittenStatus && in_tool_directory(*program)) end.output_not_written = true;
+  return end;
+}
+
+bool PosixProcesses::in_tool_directory(const std::string& program) {
+  const std::optional<std::string> tools = tool_directory();
+  const std::size_t slash = program.find_last_of('/');
+  if (!tools || tools->empty() || slash == std::string::npos) return false;
+  std::string_view dir(*tools);
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return std::string_view(program).substr(0, slash) == dir;
 }
 
 }  // namespace host

@@ -28,6 +28,8 @@ class PosixProcesses : public base::Processes {
   std::optional<std::string> executable_directory_;
   std::optional<std::string> tool_directory_;
   void locate();
+  // Whether program (a path) stands in Rotulix's own tool directory.
+  bool in_tool_directory(const std::string& program);
 
   // What shell_environment() makes of the environment, kept for as long as
   // the environment and the current directory stay those it was made for:
@@ -42,6 +44,12 @@ class PosixProcesses : public base::Processes {
   base::FileSystem* directory_source_ = nullptr;
   bool current_directory(std::string& out);
 };
+
+// The exit status of our own extractors for "the host kept me from writing
+// file_id.diz" (no space, quota, a read-only medium, an I/O error): their
+// man page names it, and run_simple_command turns it into
+// CommandEnd::output_not_written for a program of the tool directory.
+inline constexpr int kOutputNotWrittenStatus = 3;
 
 // <dir of the executable>/libexec/rotulix when it exists (the build tree),
 // else <dir>/../libexec/rotulix when that exists (installed).

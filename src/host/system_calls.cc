@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "host/signal_dispositions.h"
 
 namespace host {
 namespace {
@@ -23,18 +26,20 @@ struct ChildStart {
 // command starts at a time. Kept, not mapped afresh for every command.
 alignas(64) char g_child_stack[64 * 1024];
 
-// In the child: the default disposition for every signal (a handler of
-// Rotulix's must never run here, and ignored ones are not handed on), then
-// nothing blocked, then the program. Left out of AddressSanitizer's checks,
-// which take this stack for a stray one.
+// In the child: the dispositions a shell would give the command (a handler
+// of Rotulix's must never run here, and what Rotulix ignores for itself is
+// not handed on), then no core file at all, then nothing blocked, then the
+// program. Left out of AddressSanitizer's checks, which take this stack for
+// a stray one.
 extern "C" __attribute__((no_sanitize("address"))) int start_child(void* data) {
   ChildStart& start = *static_cast<ChildStart*>(data);
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  sigemptyset(&defaults.sa_mask);
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &defaults, nullptr);
-  }
+  give_command_dispositions();
+  // Every command runs in the archive directory, which is published: a
+  // core file there would hold the command's memory. Set here, before the
+  // program runs, so that no moment of its start can leave one; the hard
+  // limit too, so that nothing it starts can raise it again.
+  const struct rlimit no_core = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -68,6 +73,7 @@ const SystemCalls kReal = {
     .ftruncate = ::ftruncate,
     .unlink = ::unlink,
     .chdir = ::chdir,
+    .tcsetattr = ::tcsetattr,
     .start_program = start_program,
     .waitpid = ::waitpid,
     .sigwaitinfo = ::sigwaitinfo,

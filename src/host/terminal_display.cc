@@ -12,9 +12,12 @@ namespace host {
 
 TerminalDisplay::TerminalDisplay(int fd, bool owns_fd, int keyboard_fd, Keyboard& answers,
                                  const TerminalCharset& charset)
-    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(charset) {}
+    : fd_(fd), owns_fd_(owns_fd), keyboard_fd_(keyboard_fd), answers_(answers), writer_(charset) {
+  answers_.on_keys_awaited([this] { keys_awaited(); });
+}
 
 TerminalDisplay::~TerminalDisplay() {
+  answers_.on_keys_awaited(nullptr);
   give_back_now();
   unguard_ways_out(this);
   if (owns_fd_) ::close(fd_);
@@ -30,9 +33,12 @@ void TerminalDisplay::give_back_now() noexcept {
   }
 }
 
-void TerminalDisplay::take() {
-  modes_.set_raw();
-  writer_.take();
+void TerminalDisplay::take() { writer_.take(); }
+
+void TerminalDisplay::keys_awaited() {
+  if (!taken_ || breaks_ == TerminalModes::Breaks::kAsKeys) return;
+  breaks_ = TerminalModes::Breaks::kAsKeys;
+  modes_.set_raw(breaks_);
 }
 
 base::DisplayGeometry TerminalDisplay::open() {
@@ -43,7 +49,8 @@ base::DisplayGeometry TerminalDisplay::open() {
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     writer_.set_size(size.ws_col, size.ws_row);
   }
-  modes_.set_raw();
+  breaks_ = TerminalModes::Breaks::kAsKeys;  // the directory prompt comes first
+  modes_.set_raw(breaks_);
   taken_ = true;
   guard_ways_out(this);
   base::DisplayGeometry geometry;
@@ -75,7 +82,8 @@ std::optional<base::CursorPos> TerminalDisplay::query_cursor() {
   if (!queries_answered_) return std::nullopt;
   writer_.query_cursor();
   flush();
-  std::optional<base::CursorPos> at = answers_.await_cursor_report(kCursorQueryTimeout);
+  std::optional<base::CursorPos> at =
+      answers_.await_cursor_report(kCursorQueryTimeout, breaks_ == TerminalModes::Breaks::kAsSignals);
   if (!at) queries_answered_ = false;
   return at;
 }
@@ -111,7 +119,8 @@ std::optional<base::CursorPos> TerminalDisplay::reclaim() {
   if (taken_) return std::nullopt;
   // The modes as the command left them are the ones CloseConsole restores.
   modes_.keep_current();
-  modes_.set_raw();
+  breaks_ = TerminalModes::Breaks::kAsSignals;  // no key is awaited until a prompt asks for one
+  modes_.set_raw(breaks_);
   taken_ = true;
   std::optional<base::CursorPos> at = query_cursor();
   if (!at) writer_.carriage_return();

@@ -1,9 +1,16 @@
 // The console's display on a terminal descriptor: the bytes that the
-// TerminalWriter builds, sent in one write per flush; raw mode with ISIG off
-// while Rotulix holds the terminal; the size read from the terminal and the
-// cursor asked for with DSR, until the terminal leaves one query unanswered.
-// The destructor gives the terminal back as it was found when close() was
-// never reached.
+// TerminalWriter builds, sent in one write per flush; raw mode while Rotulix
+// holds the terminal; the size read from the terminal and the cursor asked
+// for with DSR, until the terminal leaves one query unanswered. The
+// destructor gives the terminal back as it was found when close() was never
+// reached.
+//
+// Ctrl-C and Ctrl-\ are keys while keys are awaited (from the opening, and
+// from the moment the keyboard is asked for one), so that the reply editor
+// and the key prompt see them; from the end of an outside command until
+// keys are awaited again (the name loop) they are signals, so that one
+// typed at any moment ends the run, and so are the bytes 0x03 and 0x1C
+// found among the terminal's answer to a cursor query then.
 #pragma once
 
 #include <optional>
@@ -46,7 +53,8 @@ class TerminalDisplay : public base::Display, public GiveBack {
   static constexpr std::chrono::milliseconds kCursorQueryTimeout{150};
 
  private:
-  void take();  // raw mode, then the writer's set-up
+  void take();  // the writer's set-up, raw mode being set
+  void keys_awaited();
   void give_back(std::optional<base::CursorPos> at, bool own_shape);
   std::optional<base::CursorPos> query_cursor();
 
@@ -57,6 +65,7 @@ class TerminalDisplay : public base::Display, public GiveBack {
   TerminalModes modes_;
   TerminalWriter writer_;
   bool taken_ = false;
+  TerminalModes::Breaks breaks_ = TerminalModes::Breaks::kAsKeys;
   bool queries_answered_ = true;
   unsigned size_changes_seen_ = 0;
 };

@@ -1,6 +1,6 @@
 // The termios modes of the terminals the console uses, the display and, when
-// it is another device, the keyboard: kept as they were found, raw mode with
-// ISIG off set over them, and the kept modes put back.
+// it is another device, the keyboard: kept as they were found, raw mode set
+// over them, and the kept modes put back.
 #pragma once
 
 #include <termios.h>
@@ -18,8 +18,14 @@ class TerminalModes {
   // outside command, whose changes CloseConsole keeps).
   void keep_current();
 
-  // Raw mode: no echo, no line editing, no signals from keys, 8-bit input.
-  void set_raw() const;
+  // How raw mode treats Ctrl-C and Ctrl-\ (0x03, 0x1C).
+  enum class Breaks {
+    kAsKeys,     // bytes like any other, for the reply editor and the key prompt
+    kAsSignals,  // SIGINT and SIGQUIT from the terminal, at whatever moment
+                 // they are typed; nothing flushed, Ctrl-Z no stop
+  };
+  // Raw mode: no echo, no line editing, 8-bit input; the breaks as asked.
+  void set_raw(Breaks breaks) const;
   void put_back() const;
 
  private:

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "host/signal_dispositions.h"
+
 namespace host {
 namespace {
 
@@ -19,7 +21,7 @@ void watch_window_size() {
     action.sa_handler = count_window_size_change;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, nullptr);
+    set_own_disposition(SIGWINCH, action);  // not when ignored at the start
     return true;
   }();
   (void)installed;

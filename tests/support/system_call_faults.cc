@@ -52,6 +52,9 @@ const host::SystemCalls kStandIns = {
     },
     .unlink = [](const char* path) { return failing(SystemCall::kUnlink) ? -1 : real().unlink(path); },
     .chdir = [](const char* path) { return failing(SystemCall::kChdir) ? -1 : real().chdir(path); },
+    .tcsetattr = [](int fd, int when, const termios* modes) {
+      return failing(SystemCall::kTcsetattr, fd) ? -1 : real().tcsetattr(fd, when, modes);
+    },
     .start_program = [](pid_t* pid, const char* path, char* const argv[], char* const envp[]) {
       if (const int error = g_active->injected(SystemCall::kSpawn, -1)) return error;
       return real().start_program(pid, path, argv, envp);

@@ -13,8 +13,8 @@ namespace support {
 
 // kOpen is openat, the opening of a file.
 // kSpawn is start_program.
-enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kFtruncate, kUnlink, kChdir, kSpawn, kWaitpid,
-                        kSigwaitinfo };
+enum class SystemCall { kOpen, kRead, kWrite, kClose, kFstat, kLseek, kFtruncate, kUnlink, kChdir, kTcsetattr,
+                        kSpawn, kWaitpid, kSigwaitinfo };
 
 class SystemCallFaults {
  public:

@@ -16,6 +16,7 @@
 #include "base/run_exits.h"
 #include "host/end_signals.h"
 #include "host/posix_processes.h"
+#include "host/signal_dispositions.h"
 #include "support/scratch_dir.h"
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
@@ -239,13 +240,16 @@ TEST(RunCommand, StartFailuresByKind) {
 }
 
 TEST_F(RunCommandTest, CommandGetsDefaultSignalsAnOpenMaskAndRotulixsDispositionsStay) {
-  // The test process ignores SIGTERM and blocks SIGHUP; the command must
-  // still start with nothing ignored and nothing blocked, whether the shell
-  // starts it or Rotulix does.
+  // Rotulix ignores SIGTERM for itself (it was not ignored at its start) and
+  // blocks SIGHUP; the command must still start with nothing ignored and
+  // nothing blocked, whether the shell starts it or Rotulix does. What was
+  // ignored at the start is a whole run's matter (signal_start_test.cc).
   struct sigaction ignore {}, saved_term {}, saved_int {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGTERM, &ignore, &saved_term);
+  ::sigaction(SIGTERM, nullptr, &saved_term);
+  ASSERT_NE(saved_term.sa_handler, SIG_IGN) << "the test starts with SIGTERM at work";
+  ASSERT_TRUE(host::set_own_disposition(SIGTERM, ignore));
   sigset_t hup, saved_mask;
   sigemptyset(&hup);
   sigaddset(&hup, SIGHUP);
