@@ -5,7 +5,8 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install uninstall fuzz bench clean
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean \
+        setup-windows windows-deps windows
 
 all: build
 
@@ -51,6 +52,24 @@ fuzz:
 # Benchmarks, run by hand, never part of make test: see bench/README.md.
 bench: build
 	sh bench/run.sh
+
+# Rotulix for Windows, cross-built with mingw-w64 into build/windows/, its
+# tests run under Wine. The libraries come from Debian's source packages,
+# built once into build/windows-deps/ and kept (scripts/windows/deps.sh).
+WINDOWS_BUILD = $(CURDIR)/build/windows
+WINDOWS_DEPS  = $(CURDIR)/build/windows-deps
+
+setup-windows:
+	@sh scripts/setup.sh scripts/packages-windows.txt
+
+windows-deps: setup-windows
+	JOBS=$(JOBS) sh scripts/windows/deps.sh $(WINDOWS_DEPS)
+
+windows: windows-deps
+	cmake -S cmake/windows -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DROTULIX_WINE_PREFIX=$(WINDOWS_BUILD)/wine -DROTULIX_WINDOWS_DEPS=$(WINDOWS_DEPS)/prefix >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 clean:
 	rm -rf build build-asan
