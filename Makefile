@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
 .PHONY: all setup build build-asan test run install uninstall fuzz bench clean \
-        setup-windows windows-deps windows
+        setup-windows windows-deps windows test-windows
 
 all: build
 
@@ -70,6 +70,10 @@ windows: windows-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake \
 	  -DROTULIX_WINE_PREFIX=$(WINDOWS_BUILD)/wine -DROTULIX_WINDOWS_DEPS=$(WINDOWS_DEPS)/prefix >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	sh scripts/windows/wine-prefix.sh $(WINDOWS_BUILD)/wine
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build build-asan
