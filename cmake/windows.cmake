@@ -38,3 +38,8 @@ foreach(_piece ${ROTULIX_PORTABLE_HOST_PIECES})
 endforeach()
 file(GLOB _rotulix_windows_host_sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/src/host/windows/*.cc)
 rotulix_windows_layer(host SOURCES ${_rotulix_host_sources} ${_rotulix_windows_host_sources} LINKS rotulix_base)
+
+# The program: rotulix.exe.
+add_executable(rotulix ${ROTULIX_ROOT}/src/main_windows.cc)
+target_compile_options(rotulix PRIVATE ${ROTULIX_STRICT_WARNINGS})
+target_link_libraries(rotulix PRIVATE rotulix_listing rotulix_host)
