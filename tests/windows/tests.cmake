@@ -75,3 +75,21 @@ rotulix_windows_test_binary(unit_base_tests unit/base)
 rotulix_windows_test_binary(unit_listing_tests unit/listing)
 rotulix_windows_test_binary(unit_host_tests unit/host)
 rotulix_windows_test_binary(windows_host_tests windows)
+
+# Whole runs: rotulix.exe, listazip.bat and a stand-in under each
+# extractor's name, in one directory as the zip installs them.
+add_executable(stand_in_extractor ${ROTULIX_ROOT}/tests/windows/programs/stand_in_extractor.cc)
+target_link_libraries(stand_in_extractor PRIVATE shell32)
+set(ROTULIX_WINDOWS_TEST_INSTALL ${CMAKE_BINARY_DIR}/test-install)
+add_custom_target(rotulix_windows_test_install
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTULIX_WINDOWS_TEST_INSTALL}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:rotulix> ${ROTULIX_ROOT}/tools/windows/listazip.bat
+          ${ROTULIX_WINDOWS_TEST_INSTALL}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:stand_in_extractor> ${ROTULIX_WINDOWS_TEST_INSTALL}/pkunzip.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:stand_in_extractor> ${ROTULIX_WINDOWS_TEST_INSTALL}/unrar.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:stand_in_extractor> ${ROTULIX_WINDOWS_TEST_INSTALL}/arj.exe
+  DEPENDS rotulix stand_in_extractor ${ROTULIX_ROOT}/tools/windows/listazip.bat
+  VERBATIM)
+add_dependencies(windows_host_tests rotulix_windows_test_install)
+# The directory as the programs under Wine see it: the host's / is Z:.
+target_compile_definitions(windows_host_tests PRIVATE ROTULIX_WINDOWS_INSTALL="Z:${ROTULIX_WINDOWS_TEST_INSTALL}")
