@@ -136,7 +136,15 @@ Failure WindowsFileSystem::open_read(const std::string& path, base::Links links,
 }
 
 Failure WindowsFileSystem::open_appending(const std::string& path, unsigned long disposition, base::Handle& out) {
-  const HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, disposition,
+  const std::wstring name = to_wide(path);
+  // Read-only is refused by the attribute itself: the system would let an
+  // administrator (and Wine run as root) write it all the same.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (disposition == OPEN_EXISTING && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Failure::kAccessDenied;
+  }
+  const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_failure();
   if (is_directory(h)) {
