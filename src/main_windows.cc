@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/run_end.h"
 #include "base/run_exits.h"
+#include "host/windows/console_control.h"
 #include "host/windows/windows_console.h"
 #include "host/windows/windows_host_files.h"
 #include "host/windows/windows_startup_failure.h"
@@ -59,6 +60,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception&) {
     return host::windows::report_startup_failure(base::StartupFailure::kInitialization);
   }
-  const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {});
+  host::windows::install_control_handler();
+  const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {
+    if (const int signal = host::windows::pending_end()) throw base::EndSignal{signal};
+  });
+  // An end from outside (the console closed, a logoff, a shutdown): the
+  // files and the console are closed by now; the status says which, as a
+  // shell's would of a process that signal ended.
+  if (end.signal != 0) return 128 + end.signal;
   return end.status;
 }

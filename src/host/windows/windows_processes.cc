@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "host/windows/cmd_line.h"
+#include "host/windows/console_control.h"
 #include "host/windows/wide_text.h"
 #include "host/windows/windows_failure.h"
 
@@ -150,12 +151,19 @@ base::CommandEnd WindowsProcesses::start(const std::string& program, const std::
     return base::CommandEnd{last_failure()};
   }
   CloseHandle(process.hThread);
+  take_command_interrupted();  // one from before the command is not its own
+  set_command_running(true);
   WaitForSingleObject(process.hProcess, INFINITE);
+  set_command_running(false);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
   base::CommandEnd end;
   end.status = static_cast<int>(code);
+  // A child that Ctrl-C ended says so by its exit code, even where the
+  // handler was not called (Wine).
+  end.interrupted = take_command_interrupted() || code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT);
+  end.end_signal = pending_end();
   return end;
 }
 
