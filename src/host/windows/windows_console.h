@@ -1,6 +1,8 @@
-// The console of the program on Windows, built from the standard streams.
-// So far the display is none: the dialogue runs on the streams alone, as a
-// redirected run does on Linux (no screen handling, no key prompt).
+// The console of the program on Windows, built from the standard streams:
+// the console display when standard output is a console, its keyboard when
+// standard input is one too; otherwise the dialogue runs on the streams
+// alone, as a redirected run does on Linux. Destroying it gives the console
+// back as it was found.
 //   std::unique_ptr<base::Console> console = host::windows::make_console();
 #pragma once
 
