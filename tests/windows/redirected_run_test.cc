@@ -132,4 +132,22 @@ TEST(WindowsRedirectedRun, AnAreaWithoutArchivesSaysSoAndEndsWell) {
   EXPECT_EQ(support::list_dir(area), (std::vector<std::string>{"folder.zip", "notes.txt"}));
 }
 
+// Ctrl-C while an extractor runs: the run ends after it with status 130,
+// no line for that archive, every earlier line kept, no file_id.diz left;
+// the list stays, as on Linux, since the run's finish is not reached.
+// Wine calls no handler then, so the child's own exit code tells it.
+TEST(WindowsRedirectedRun, CommandEndedByCtrlCEndsTheRunAfterIt) {
+  const support::ScratchDir dir;
+  const std::string area = dir.path() + "/area";
+  ASSERT_TRUE(CreateDirectoryW(to_wide(area).c_str(), nullptr));
+  for (const char* name : {"A.ZIP", "B_CTRLC.ZIP", "C.ZIP"}) support::write_file(area + "/" + name, "z");
+  const std::string record = dir.path() + "/record.bin";
+  const RunResult run = run_rotulix(dir.path(), "area\r", record);
+  EXPECT_EQ(run.status, 130u) << run.output;
+  EXPECT_EQ(support::read_file(area + "/listabbs.txt"), "A.ZIP Descripcion de A.ZIP \r\n");
+  EXPECT_EQ(starts(record).size(), 2u);  // C.ZIP was never started
+  EXPECT_FALSE(support::exists(area + "/file_id.diz"));
+  EXPECT_TRUE(support::exists(area + "/listazip.dat"));
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // after argv[0], each ended by a NUL and the line by a LF, to the file
 // that STAND_IN_RECORD names, and writes file_id.diz in the current
 // directory: "Descripcion de NAME" with CR LF, or nothing when NAME holds
-// "SINDESC". The arguments are those Windows gives the program, read from
+// "SINDESC"; when NAME holds "CTRLC" it then ends as a console program
+// that Ctrl-C ended (STATUS_CONTROL_C_EXIT). The arguments are those Windows gives the program, read from
 // the wide command line, so what arrives is what was sent.
 #include <windows.h>
 
@@ -49,5 +50,7 @@ int main() {
   if (diz == nullptr) return 3;
   const std::string text = "Descripcion de " + name + "\r\n";
   std::fwrite(text.data(), 1, text.size(), diz);
-  return std::fclose(diz) == 0 ? 0 : 3;
+  if (std::fclose(diz) != 0) return 3;
+  if (name.find("CTRLC") != std::string::npos) ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return 0;
 }
