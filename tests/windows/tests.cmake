@@ -93,3 +93,25 @@ add_custom_target(rotulix_windows_test_install
 add_dependencies(windows_host_tests rotulix_windows_test_install)
 # The directory as the programs under Wine see it: the host's / is Z:.
 target_compile_definitions(windows_host_tests PRIVATE ROTULIX_WINDOWS_INSTALL="Z:${ROTULIX_WINDOWS_TEST_INSTALL}")
+
+# The libraries of scripts/windows/deps.sh, on zips that Debian's zip
+# makes here (deflate and bzip2: 40 like lines, which zip compresses
+# rather than stores), read under Wine.
+if(ROTULIX_WINDOWS_DEPS)
+  set(_rotulix_fixtures ${CMAKE_BINARY_DIR}/fixtures)
+  add_custom_command(OUTPUT ${_rotulix_fixtures}/deflate.zip ${_rotulix_fixtures}/bzip2.zip
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_rotulix_fixtures}
+    COMMAND sh -c "cd '${_rotulix_fixtures}' && rm -f deflate.zip bzip2.zip && i=0 && while [ $i -lt 40 ]; do printf 'Juego de naves para dos jugadores\\r\\n'; i=$((i+1)); done >file_id.diz && zip -q -X deflate.zip file_id.diz && zip -q -X -Z bzip2 bzip2.zip file_id.diz && rm file_id.diz"
+    VERBATIM)
+  add_custom_target(rotulix_windows_fixtures DEPENDS ${_rotulix_fixtures}/deflate.zip ${_rotulix_fixtures}/bzip2.zip)
+  add_executable(windows_libraries_tests ${ROTULIX_ROOT}/tests/windows/libraries/libarchive_test.cc)
+  target_include_directories(windows_libraries_tests PRIVATE ${ROTULIX_WINDOWS_DEPS}/include)
+  target_compile_definitions(windows_libraries_tests PRIVATE LIBARCHIVE_STATIC
+                             ROTULIX_WINDOWS_FIXTURES="Z:${_rotulix_fixtures}")
+  target_link_libraries(windows_libraries_tests PRIVATE
+    ${ROTULIX_WINDOWS_DEPS}/lib/libarchive_static.a ${ROTULIX_WINDOWS_DEPS}/lib/libzstd.a
+    ${ROTULIX_WINDOWS_DEPS}/lib/liblzma.a ${ROTULIX_WINDOWS_DEPS}/lib/libbz2.a ${ROTULIX_WINDOWS_DEPS}/lib/libz.a
+    gtest_main)
+  add_dependencies(windows_libraries_tests rotulix_windows_fixtures)
+  gtest_discover_tests(windows_libraries_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endif()
