@@ -5,7 +5,8 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup build build-asan test run install uninstall fuzz bench clean setup-arm64 arm64 test-arm64 deb test-deb
+.PHONY: all setup build build-asan test run install uninstall fuzz bench clean \
+        setup-arm64 arm64 test-arm64 deb test-deb setup-windows windows-deps windows test-windows
 
 all: build
 
@@ -77,6 +78,28 @@ deb: setup-arm64
 
 test-deb: deb build
 	sh tests/packages/deb_test.sh build/deb build
+
+# Rotulix for Windows, cross-built with mingw-w64 into build/windows/, its
+# tests run under Wine. The libraries come from Debian's source packages,
+# built once into build/windows-deps/ and kept (scripts/windows/deps.sh).
+WINDOWS_BUILD = $(CURDIR)/build/windows
+WINDOWS_DEPS  = $(CURDIR)/build/windows-deps
+
+setup-windows:
+	@sh scripts/setup.sh scripts/packages-windows.txt
+
+windows-deps: setup-windows
+	JOBS=$(JOBS) sh scripts/windows/deps.sh $(WINDOWS_DEPS)
+
+windows: windows-deps
+	cmake -S cmake/windows -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DROTULIX_WINE_PREFIX=$(WINDOWS_BUILD)/wine -DROTULIX_WINDOWS_DEPS=$(WINDOWS_DEPS)/prefix >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	sh scripts/windows/wine-prefix.sh $(WINDOWS_BUILD)/wine
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build build-asan

@@ -1,0 +1,167 @@
+#!/bin/sh
+# Builds the compression libraries and libarchive, static, for 64-bit
+# Windows (x86_64-w64-mingw32), from Debian's own source packages:
+# zlib, bzip2, xz-utils' liblzma, zstd and libarchive 3.6.2.
+#
+#   sh scripts/windows/deps.sh [DIR]     (default: build/windows-deps)
+#
+# DIR/prefix/{include,lib} is what the Windows build links against. Built
+# once: a second run finds DIR/prefix/.complete, written by this same
+# script (its checksum inside), and does nothing. The
+# sources come through apt-get source with a source list of our own (a
+# deb-src entry of the release's main suite, on the mirror the system
+# already uses); its apt-get update writes only under DIR/apt, never the
+# system's package lists or caches.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+deps=${1:-$root/build/windows-deps}
+mkdir -p "$deps"
+deps=$(cd "$deps" && pwd)
+prefix=$deps/prefix
+stamp=$(sha256sum "$here/deps.sh" | cut -d' ' -f1)
+if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$stamp" ]; then
+  exit 0
+fi
+
+triple=x86_64-w64-mingw32
+toolchain=$root/cmake/toolchains/$triple.cmake
+jobs=${JOBS:-4}
+for tool in $triple-gcc-posix $triple-ar $triple-ranlib cmake apt-get dpkg-source; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "deps: $tool is missing (make setup-windows installs it)" >&2
+    exit 1
+  }
+done
+
+# The release and the mirror: those of the system's own apt sources.
+. /etc/os-release
+release=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
+mirror=""
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] || continue
+  # deb822: the first URIs of an entry whose Suites hold the release itself.
+  mirror=$(awk -v rel="$release" '
+    /^URIs:/   { uri = $2 }
+    /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == rel) found = uri }
+    /^$/       { if (found != "") { print found; exit } uri = "" }
+    END        { if (found != "") print found }' "$f" | head -n 1)
+  [ -n "$mirror" ] && break
+done
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+  mirror=$(awk -v rel="$release" '$1 == "deb" && $0 ~ (" " rel " ") {
+      for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' /etc/apt/sources.list)
+fi
+[ -n "$mirror" ] || { echo "deps: no apt source of $release found" >&2; exit 1; }
+
+# A private apt: its own source list, lists, caches and (empty) parts dir.
+apt=$deps/apt
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+echo "deb-src [signed-by=$keyring] $mirror $release main" >"$apt/sources.list"
+set -- -o "Dir::Etc::SourceList=$apt/sources.list" \
+       -o "Dir::Etc::SourceParts=$apt/sources.list.d" \
+       -o "Dir::State::Lists=$apt/lists" \
+       -o "Dir::Cache=$apt/cache" \
+       -o "APT::Sandbox::User=root"
+apt-get "$@" -qq update
+
+src=$deps/src
+mkdir -p "$src"
+# package:upstream version wanted (the directory apt-get source makes).
+for want in zlib:1.2.13 bzip2:1.0.8 xz-utils:5.4.1 libzstd:1.5.4 libarchive:3.6.2; do
+  pkg=${want%%:*}
+  version=${want#*:}
+  if ! ls -d "$src/$pkg-$version"* >/dev/null 2>&1; then
+    (cd "$src" && apt-get "$@" -qq source "$pkg" >/dev/null)
+  fi
+  ls -d "$src/$pkg-$version"* >/dev/null 2>&1 || {
+    echo "deps: apt-get source $pkg did not give version $version:" >&2
+    ls "$src" >&2
+    exit 1
+  }
+done
+dir_of() { find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-$2*" | head -n 1; }
+
+rm -rf "$prefix"
+mkdir -p "$prefix/include" "$prefix/lib"
+cc="$triple-gcc-posix"
+cflags="-O2"
+work=$deps/work
+logs=$deps/logs
+rm -rf "$work" "$logs"
+mkdir -p "$work" "$logs"
+
+cmake_build() {  # source dir, build dir, target, cmake options...
+  source_dir=$1 build_dir=$2 target=$3
+  shift 3
+  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    -DROTULIX_WINE_PREFIX="$deps/wine" "$@" >"$logs/$target.configure.log" 2>&1 ||
+    { tail -n 30 "$logs/$target.configure.log" >&2; exit 1; }
+  cmake --build "$build_dir" -j "$jobs" --target "$target" >"$logs/$target.build.log" 2>&1 ||
+    { tail -n 30 "$logs/$target.build.log" >&2; exit 1; }
+}
+
+echo "deps: $(date +%T) zlib"
+# Debian's zlib source leaves out win32/ and its makefile: the library is
+# its fifteen C files and ar.
+zlib=$(dir_of zlib 1.2.13)
+mkdir -p "$work/zlib"
+for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+         inftrees trees uncompr zutil; do
+  "$cc" $cflags -c "$zlib/$c.c" -o "$work/zlib/$c.o"
+done
+"$triple-ar" rcs "$prefix/lib/libz.a" "$work/zlib"/*.o
+cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+
+echo "deps: $(date +%T) bzip2"
+# Seven C files and ar, as for zlib: bzip2's own makefile builds its tools.
+bzip2=$(dir_of bzip2 1.0.8)
+mkdir -p "$work/bzip2"
+for c in blocksort huffman crctable randtable compress decompress bzlib; do
+  "$cc" $cflags -D_FILE_OFFSET_BITS=64 -c "$bzip2/$c.c" -o "$work/bzip2/$c.o"
+done
+"$triple-ar" rcs "$prefix/lib/libbz2.a" "$work/bzip2"/*.o
+cp "$bzip2/bzlib.h" "$prefix/include/"
+
+echo "deps: $(date +%T) liblzma"
+xz=$(dir_of xz-utils 5.4.1)
+cmake_build "$xz" "$work/xz" liblzma
+cp "$work/xz/liblzma.a" "$prefix/lib/"
+cp -r "$xz/src/liblzma/api/lzma.h" "$xz/src/liblzma/api/lzma" "$prefix/include/"
+
+echo "deps: $(date +%T) zstd"
+zstd=$(dir_of libzstd 1.5.4)
+cmake_build "$zstd/build/cmake" "$work/zstd" libzstd_static \
+  -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF
+cp "$(find "$work/zstd" -name libzstd.a | head -n 1)" "$prefix/lib/"
+cp "$zstd/lib/zstd.h" "$zstd/lib/zstd_errors.h" "$zstd/lib/zdict.h" "$prefix/include/"
+
+echo "deps: $(date +%T) libarchive"
+libarchive=$(dir_of libarchive 3.6.2)
+off=""
+for feature in OPENSSL NETTLE LIBB2 LIBXML2 EXPAT ICONV ACL XATTR LZ4 LZO MBEDTLS CNG PCREPOSIX PCRE2POSIX \
+               TAR CPIO CAT UNZIP TEST INSTALL; do
+  off="$off -DENABLE_$feature=OFF"
+done
+# shellcheck disable=SC2086
+cmake_build "$libarchive" "$work/libarchive" archive_static $off \
+  -DPOSIX_REGEX_LIB=NONE -DENABLE_ZLIB=ON -DENABLE_BZip2=ON -DENABLE_LZMA=ON -DENABLE_ZSTD=ON \
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
+  -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
+  -DZSTD_INCLUDE_DIR="$prefix/include" -DZSTD_LIBRARY="$prefix/lib/libzstd.a"
+cp "$(find "$work/libarchive" -name libarchive_static.a | head -n 1)" "$prefix/lib/"
+cp "$libarchive/libarchive/archive.h" "$libarchive/libarchive/archive_entry.h" "$prefix/include/"
+
+# libarchive's configure runs its probes (which macros a static library
+# wants on Windows) under Wine; that prefix is not needed any more.
+if [ -d "$deps/wine" ]; then
+  WINEPREFIX=$deps/wine wineserver -k 2>/dev/null || true
+  rm -rf "$deps/wine"
+fi
+rm -rf "$work"
+echo "$stamp" >"$prefix/.complete"
+echo "deps: $(date +%T) done, in $prefix"
