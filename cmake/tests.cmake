@@ -1,5 +1,6 @@
 # tests/: one test binary per test folder, named by its path:
 #   tests/unit/base/*_test.cc   -> build/unit_base_tests
+#   tests/unit/host/posix/*_test.cc -> build/unit_host_posix_tests
 #   tests/e2e/archives/*_test.cc -> build/e2e_archives_tests
 # unit/ tests one module at a time over fakes and the host seam; e2e/ runs
 # the built programs on pseudo-terminals, with redirected streams, real
@@ -14,7 +15,7 @@ file(GLOB _rotulix_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests
 add_library(rotulix_test_support STATIC ${_rotulix_support_sources})
 target_include_directories(rotulix_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(rotulix_test_support PUBLIC
-  rotulix_listing rotulix_host rotulix_archive_writers PkgConfig::VTERM util GTest::gtest GTest::gmock)
+  rotulix_listing rotulix_host_posix rotulix_archive_writers PkgConfig::VTERM util GTest::gtest GTest::gmock)
 # Where the built programs are, for the tests that run them.
 target_compile_definitions(rotulix_test_support PUBLIC
   ROTULIX_BINARY="$<TARGET_FILE:rotulix>"
@@ -28,14 +29,14 @@ target_compile_definitions(rotulix_test_support PUBLIC
 # A small program that drives the console on its own, for the console's
 # end-to-end tests.
 add_executable(console_probe ${PROJECT_SOURCE_DIR}/tests/programs/console_probe.cc)
-target_link_libraries(console_probe PRIVATE rotulix_host)
+target_link_libraries(console_probe PRIVATE rotulix_host_posix)
 # A program that writes down its arguments, its environment and nothing
 # else, for the tests that compare two ways of starting it.
 add_executable(arg_recorder ${PROJECT_SOURCE_DIR}/tests/programs/arg_recorder.cc)
 
 function(rotulix_test_binary kind area)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${kind}/${area}/*_test.cc)
-  set(name ${kind}_${area}_tests)
+  string(REPLACE "/" "_" name ${kind}_${area}_tests)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE rotulix_test_support ${ARGN} GTest::gtest_main)
   add_dependencies(${name} rotulix pkunzip console_probe arg_recorder)
@@ -44,6 +45,7 @@ endfunction()
 
 rotulix_test_binary(unit base)
 rotulix_test_binary(unit host)
+rotulix_test_binary(unit host/posix)
 rotulix_test_binary(unit listing)
 rotulix_test_binary(unit extract rotulix_extract_core)
 rotulix_test_binary(e2e console)
@@ -90,12 +92,12 @@ add_test(NAME layers.check_refuses_includes_against_the_arrows
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh
                  ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
 set_tests_properties(layers.check_refuses_includes_against_the_arrows PROPERTIES
-  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/posix_processes.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix_processes.h\""
+  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/posix/posix_processes.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix/posix_processes.h\""
   FAIL_REGULAR_EXPRESSION "allowed.cc")
 # The build itself refuses it: a file of base/ that includes a header of
 # host/ does not compile against base's include root. The header the
 # fixture names must exist, or the test would pass for the wrong reason.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/host/posix_processes.h)
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/host/posix/posix_processes.h)
   message(FATAL_ERROR "tests/fixtures/layers_violation must include a header that host/ has")
 endif()
 add_library(layers_fixture_base_includes_host STATIC EXCLUDE_FROM_ALL
@@ -104,4 +106,4 @@ target_link_libraries(layers_fixture_base_includes_host PRIVATE rotulix_base)
 add_test(NAME layers.build_refuses_a_host_header_in_base
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_base_includes_host)
 set_tests_properties(layers.build_refuses_a_host_header_in_base PROPERTIES
-  PASS_REGULAR_EXPRESSION "host/posix_processes.h: No such file or directory")
+  PASS_REGULAR_EXPRESSION "host/posix/posix_processes.h: No such file or directory")

@@ -10,10 +10,10 @@
 #include "base/console.h"
 #include "base/run_end.h"
 #include "base/run_exits.h"
-#include "host/console_factory.h"
-#include "host/end_signals.h"
-#include "host/host_files.h"
-#include "host/startup_failure.h"
+#include "host/posix/console_factory.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/host_files.h"
+#include "host/posix/startup_failure.h"
 #include "listing/program.h"
 
 namespace {

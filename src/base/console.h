@@ -2,7 +2,7 @@
 // streams when they are redirected. Texts are code page 437 bytes.
 //
 // The program entry gets the real console from the host:
-//   #include "host/console_factory.h"
+//   #include "host/posix/console_factory.h"
 //   std::unique_ptr<base::Console> console = host::make_console();
 // It owns the terminal and the standard streams; destroying it gives the
 // terminal back as it was found even when close_console() was never reached.

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
 namespace support {
 

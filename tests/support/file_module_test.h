@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "host/posix_processes.h"
+#include "host/posix/posix_processes.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"

@@ -20,8 +20,8 @@
 
 #include "base/command_line.h"
 #include "base/files.h"
-#include "host/posix_file_system.h"
-#include "host/posix_processes.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/posix_processes.h"
 #include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/scratch_dir.h"

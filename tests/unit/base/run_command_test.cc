@@ -14,8 +14,8 @@
 
 #include "base/files.h"
 #include "base/run_exits.h"
-#include "host/end_signals.h"
-#include "host/posix_processes.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/posix_processes.h"
 #include "support/scratch_dir.h"
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "host/posix_processes.h"
-#include "host/startup_failure.h"
+#include "host/posix/posix_processes.h"
+#include "host/posix/startup_failure.h"
 #include "support/faulty_file_system.h"
 #include "support/file_module_test.h"
 #include "support/recording_console_link.h"

@@ -1,4 +1,4 @@
-#include "host/shell_environment.h"
+#include "host/posix/shell_environment.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

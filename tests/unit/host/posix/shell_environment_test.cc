@@ -1,7 +1,7 @@
 // The environment a direct start hands on must be the one /bin/sh hands
 // on: checked against the host's own shell, entry for entry, for
 // environments that hold what the shell drops or changes.
-#include "host/shell_environment.h"
+#include "host/posix/shell_environment.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "host/directory_index.h"
+#include "host/posix/directory_index.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The console's standard streams through the system-call seam: a read or
 // write interrupted by a signal (EINTR) is made again, and a short count is
 // followed by the rest, so that no byte typed or shown is lost.
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "host/tty_streams.h"
+#include "host/posix/tty_streams.h"
 #include "support/system_call_faults.h"
 #include "support/scratch_dir.h"
 #include "support/test_files.h"

@@ -1,4 +1,4 @@
-#include "host/window_size_signal.h"
+#include "host/posix/window_size_signal.h"
 
 #include <signal.h>
 

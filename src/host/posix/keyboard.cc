@@ -1,4 +1,4 @@
-#include "host/keyboard.h"
+#include "host/posix/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/run_exits.h"
-#include "host/end_signals.h"
-#include "host/window_size_signal.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/window_size_signal.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 // operations of the file module, with the system call made to fail at the
 // seam, so that a wrong row of the errno translation or of any operation's
 // table shows here.
-#include "host/failure.h"
+#include "host/posix/failure.h"
 
 #include <errno.h>
 #include <string.h>
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "base/files.h"
-#include "host/posix_file_system.h"
-#include "host/posix_processes.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/posix_processes.h"
 #include "support/raised_code.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"

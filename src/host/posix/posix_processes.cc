@@ -1,4 +1,4 @@
-#include "host/posix_processes.h"
+#include "host/posix/posix_processes.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -9,11 +9,11 @@
 
 #include <string_view>
 
-#include "host/end_signals.h"
-#include "host/failure.h"
-#include "host/posix_file_system.h"
-#include "host/shell_environment.h"
-#include "host/system_calls.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/failure.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/shell_environment.h"
+#include "host/posix/system_calls.h"
 
 extern char** environ;
 

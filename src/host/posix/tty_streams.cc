@@ -1,11 +1,11 @@
-#include "host/tty_streams.h"
+#include "host/posix/tty_streams.h"
 
 #include <errno.h>
 #include <unistd.h>
 
 #include "base/run_exits.h"
-#include "host/end_signals.h"
-#include "host/system_calls.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/system_calls.h"
 
 namespace host {
 

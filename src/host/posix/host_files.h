@@ -6,8 +6,8 @@
 
 #include "base/console_link.h"
 #include "base/files.h"
-#include "host/posix_file_system.h"
-#include "host/posix_processes.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/posix_processes.h"
 
 namespace host {
 

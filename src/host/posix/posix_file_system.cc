@@ -1,6 +1,6 @@
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
-#include "host/locale.h"
+#include "host/posix/locale.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "host/failure.h"
-#include "host/system_calls.h"
+#include "host/posix/failure.h"
+#include "host/posix/system_calls.h"
 
 namespace host {
 namespace {

@@ -1,10 +1,10 @@
-#include "host/terminal_display.h"
+#include "host/posix/terminal_display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "host/tty_streams.h"
-#include "host/window_size_signal.h"
+#include "host/posix/tty_streams.h"
+#include "host/posix/window_size_signal.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "host/failure.h"
+#include "host/posix/failure.h"
 
 #include <errno.h>
 

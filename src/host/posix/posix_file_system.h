@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/system_ports.h"
-#include "host/directory_index.h"
+#include "host/posix/directory_index.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/console_streams.h"
-#include "host/system_calls.h"  // write_all
+#include "host/posix/system_calls.h"  // write_all
 
 namespace host {
 

@@ -3,7 +3,7 @@
 // signal it is about blocked from before the start to after the reaping, so
 // a wait interrupted by a signal is made again, a start that fails says
 // why, and an end signal from outside still reaches the command.
-#include "host/posix_processes.h"
+#include "host/posix/posix_processes.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/end_signals.h"
-#include "host/posix_file_system.h"
+#include "host/posix/end_signals.h"
+#include "host/posix/posix_file_system.h"
 #include "support/system_call_faults.h"
 #include "support/scratch_dir.h"
 #include "support/test_files.h"

@@ -10,8 +10,8 @@
 
 #include "base/display.h"
 #include "host/exit_guards.h"
-#include "host/keyboard.h"
-#include "host/terminal_modes.h"
+#include "host/posix/keyboard.h"
+#include "host/posix/terminal_modes.h"
 #include "host/terminal_writer.h"
 
 namespace host {

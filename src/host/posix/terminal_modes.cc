@@ -1,4 +1,4 @@
-#include "host/terminal_modes.h"
+#include "host/posix/terminal_modes.h"
 
 #include <sys/stat.h>
 

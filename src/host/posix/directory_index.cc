@@ -1,4 +1,4 @@
-#include "host/directory_index.h"
+#include "host/posix/directory_index.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
-#include "host/startup_failure.h"
+#include "host/posix/startup_failure.h"
 
 #include <unistd.h>
 
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/locale.h"
+#include "host/posix/locale.h"
 
 #include <langinfo.h>
 

@@ -1,13 +1,13 @@
-#include "host/console_factory.h"
+#include "host/posix/console_factory.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/keyboard.h"
-#include "host/locale.h"
+#include "host/posix/keyboard.h"
+#include "host/posix/locale.h"
 #include "host/terminal_charset.h"
-#include "host/terminal_display.h"
-#include "host/tty_streams.h"
+#include "host/posix/terminal_display.h"
+#include "host/posix/tty_streams.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 // interrupted by a signal (EINTR) is made again and nothing is lost, a
 // short count is followed by the rest, and a failure part-way is reported
 // as the error tables say.
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
 #include <errno.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "host/posix_processes.h"
+#include "host/posix/posix_processes.h"
 #include "support/raised_code.h"
 #include "support/recording_console_link.h"
 #include "support/system_call_faults.h"
