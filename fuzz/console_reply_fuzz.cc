@@ -16,7 +16,7 @@
 #include "base/console.h"
 #include "base/display.h"
 #include "base/keys.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace {
 

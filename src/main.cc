@@ -9,7 +9,7 @@
 
 #include "base/console.h"
 #include "base/run_end.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/posix/console_factory.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/host_files.h"

@@ -4,7 +4,7 @@
 
 #include "base/command_line.h"
 #include "base/errors.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace base {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/console_link.h"
 #include "base/file_table.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace base {
 

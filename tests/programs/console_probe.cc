@@ -15,7 +15,7 @@
 
 #include "base/console.h"
 #include "base/errors.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/posix/console_factory.h"
 #include "host/posix/end_signals.h"
 

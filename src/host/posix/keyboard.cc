@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/window_size_signal.h"
 

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/system_calls.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/posix_processes.h"
 #include "support/scratch_dir.h"

@@ -17,7 +17,7 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "base/run_end.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
