@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -42,16 +43,15 @@ class Streams final : public base::ConsoleStreams {
 
 // COMSPEC names an interpreter played here: the list command writes the
 // list file, each extractor the next description of the input.
-class Commands final : public base::Processes {
+class Commands final : public base::CommandInterpreter {
  public:
   Commands(support::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
   int extractor_runs = 0;
 
-  std::vector<std::string> environment() override { return {"COMSPEC=/interpreter"}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) override {
-    const std::string line = argv.size() == 3 ? argv[2] : "";
+  // The commands are played, never parsed: the word needs no protection.
+  std::string protect_word(std::string_view word) override { return std::string(word); }
+  std::size_t max_line_length() override { return 131'071; }
+  base::CommandEnd run_line(std::string_view line) override {
     if (line == "listazip.bat") {
       if (in_.ConsumeIntegralInRange(0, 15) != 0) fs_.files["listazip.dat"] = in_.ConsumeRandomLengthString(3000);
     } else {

@@ -3,10 +3,8 @@
 // outside commands (RunCommand), each over the host's ports. No operation
 // prints; every failure raises one error code.
 //
-// The program entry builds the real one through host/host_files.h:
-//   host::HostFiles host_files(console);   // console: the base::ConsoleLink
-//   base::Files& files = host_files.files();
-// Tests build it over their own FileSystem and Processes.
+// The program entry gets the real one from the host it was built for; tests
+// build it over their own FileSystem and CommandInterpreter.
 #pragma once
 
 #include "base/commands.h"
@@ -18,9 +16,8 @@
 namespace base {
 
 struct Files {
-  Files(FileSystem& file_system, Processes& processes, ConsoleLink& console,
-        ProgramFacts facts = ProgramFacts::kMayChange)
-      : table(file_system), directories(file_system, table), commands(processes, console, facts) {}
+  Files(FileSystem& file_system, CommandInterpreter& interpreter, ConsoleLink& console)
+      : table(file_system), directories(file_system, table), commands(interpreter, console) {}
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 

@@ -1,13 +1,13 @@
 // The host's services as the base layer sees them: the file system and the
-// starting of processes. host/ implements them on POSIX; tests wrap or fake
-// them to inject failures. Every call answers with a failure kind, the
+// command interpreter. Each host folder implements them on its system; tests
+// wrap or fake them to inject failures. Every call answers with a failure kind, the
 // system's own report sorted into the kinds that the error tables name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace base {
@@ -92,11 +92,12 @@ class FileSystem {
 };
 
 // How an outside command ended: not started (start_failure), or waited for.
-// end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
-// command was sent it and waited for. interrupted: the command ended by
-// SIGINT or SIGQUIT, or one of them reached Rotulix while it ran. status
-// is what the shell's $? would say of it (its exit code, or 128 and the
-// signal that ended it), -1 when it was not waited for; RunCommand never
+// end_signal is the host's number of an end request from outside (on POSIX
+// SIGTERM or SIGHUP) that arrived during the wait: the command was asked to
+// end too and waited for. interrupted: the operator interrupted the command
+// (on POSIX it ended by SIGINT or SIGQUIT, or one of them reached Rotulix
+// while it ran). status is the host's report of its end (on POSIX what the
+// shell's $? would say), -1 when it was not waited for; RunCommand never
 // looks at it.
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
@@ -105,45 +106,27 @@ struct CommandEnd {
   int status = -1;
 };
 
-class Processes {
+// The host's command interpreter, as RunCommand reaches it. What every host
+// must meet, for the listing builder relies on it: a word written by
+// protect_word reaches the program that the line starts unchanged, as one
+// argument, whatever bytes it holds, and the line keeps its other words and
+// their order; a line of up to max_line_length() bytes is run; a program is
+// never looked for in the current directory (an uploaded file must never
+// run).
+class CommandInterpreter {
  public:
-  virtual ~Processes() = default;
+  virtual ~CommandInterpreter() = default;
 
-  // The program's environment, entry by entry ("NAME=value").
-  virtual std::vector<std::string> environment() = 0;
-  // Rotulix's own tool directory (the extractors), when it exists.
-  virtual std::optional<std::string> tool_directory() = 0;
-  // The directory of Rotulix's own executable.
-  virtual std::optional<std::string> executable_directory() = 0;
-  // Starts argv[0] (a path, never searched) with argv and env, and waits
-  // for its end. The command gets the default dispositions and an open
-  // signal mask; Rotulix takes interrupt and quit meanwhile as the
-  // command's (CommandEnd::interrupted).
-  virtual CommandEnd run_and_wait(const std::vector<std::string>& argv,
-                                  const std::vector<std::string>& env) = 0;
-
-  // Starts the program that /bin/sh -c would start for the simple command
-  // `words` in env: words[0] looked up on env's PATH as the shell does, the
-  // environment as the shell hands it on, then waited for as run_and_wait
-  // does. Wherever the shell would do something else (no program found, one
-  // it cannot execute, an environment it would not pass on as it is), nothing
-  // is started and start_failure says so: the caller gives the line to the
-  // shell. A host without direct starts, this default, starts nothing.
-  virtual CommandEnd run_simple_command(const std::vector<std::string>& words,
-                                        const std::vector<std::string>& env) {
-    (void)words;
-    (void)env;
-    return CommandEnd{Failure::kOther};
-  }
-
-  // The first directory of search_path (absolute directories separated by
-  // ':') that holds name as an executable regular file, joined with it.
-  // This default finds nothing.
-  virtual std::optional<std::string> find_program(const std::string& name, const std::string& search_path) {
-    (void)name;
-    (void)search_path;
-    return std::nullopt;
-  }
+  // The word as the interpreter must read it to hand every byte on
+  // literally, as one argument.
+  virtual std::string protect_word(std::string_view word) = 0;
+  // The longest command line the host takes: its own limit.
+  virtual std::size_t max_line_length() = 0;
+  // Runs the line the host's way, in the current directory, and waits for
+  // its end. The command gets the host's default handling of interrupts;
+  // the operator's interrupt meanwhile is the command's
+  // (CommandEnd::interrupted).
+  virtual CommandEnd run_line(std::string_view line) = 0;
 };
 
 }  // namespace base

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"
@@ -19,8 +20,9 @@ class FileModuleTest : public testing::Test {
   TempDir dir;
   FaultyFileSystem fs;
   host::PosixProcesses processes;
+  host::ShellCommands shell{processes};
   RecordingConsoleLink console;
-  base::Files files{fs, processes, console};
+  base::Files files{fs, shell, console};
 };
 
 }  // namespace support

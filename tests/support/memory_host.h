@@ -1,6 +1,7 @@
 // In-memory stand-ins for the host beneath base::Files, for the fuzz
 // targets and for unit tests that need no real disk: a file system of byte
-// strings whose reads can be made short, no processes, and a console link
+// strings whose reads can be made short, an interpreter that starts
+// nothing, and a console link
 // that records nothing. Fast enough to run a million inputs a minute and
 // with no state left between inputs. Header only: the fuzz targets build
 // without the test libraries.
@@ -11,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console_link.h"
@@ -123,14 +125,12 @@ class MemoryFileSystem final : public base::FileSystem {
   base::Handle next_handle_ = 3;
 };
 
-class NoProcesses final : public base::Processes {
+class NoProcesses final : public base::CommandInterpreter {
  public:
-  std::vector<std::string> environment() override { return {}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>&, const std::vector<std::string>&) override {
-    return {base::Failure::kOther, 0};
-  }
+  // Nothing is ever started, so no word needs protecting.
+  std::string protect_word(std::string_view word) override { return std::string(word); }
+  std::size_t max_line_length() override { return 131'071; }
+  base::CommandEnd run_line(std::string_view) override { return {base::Failure::kOther, 0}; }
 };
 
 class QuietConsoleLink final : public base::ConsoleLink {

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 
 namespace host {
 
@@ -18,7 +19,8 @@ class HostFiles {
   // current directory changes only through its own ChDir, so its name is
   // asked of the kernel once for each directory, not at every file.
   explicit HostFiles(base::ConsoleLink& console)
-      : file_system_(DirectoryChanges::kOnlyHere), files_(file_system_, processes_, console, base::ProgramFacts::kFixed) {
+      : file_system_(DirectoryChanges::kOnlyHere), commands_(processes_, ProgramFacts::kFixed),
+        files_(file_system_, commands_, console) {
     processes_.take_directory_from(file_system_);
   }
   HostFiles(const HostFiles&) = delete;
@@ -29,6 +31,7 @@ class HostFiles {
  private:
   PosixFileSystem file_system_;
   PosixProcesses processes_;
+  ShellCommands commands_;
   base::Files files_;
 };
 

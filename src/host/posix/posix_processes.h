@@ -1,12 +1,13 @@
-// Starting outside commands on a POSIX host, for the base layer's
-// Processes port, and Rotulix's own tool directory.
+// Starting outside commands on a POSIX host, for the shell's commands
+// (Processes), and Rotulix's own tool directory.
 #pragma once
 
 #include "base/system_ports.h"
+#include "host/posix/processes.h"
 
 namespace host {
 
-class PosixProcesses : public base::Processes {
+class PosixProcesses : public Processes {
  public:
   std::vector<std::string> environment() override;
   std::optional<std::string> tool_directory() override;

@@ -1,4 +1,4 @@
-#include "base/command_line.h"
+#include "host/posix/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "base/files.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "support/raised_code.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"
@@ -94,8 +95,9 @@ class ErrnoToCode : public testing::Test {
   support::TempDir dir;
   PosixFileSystem fs;
   PosixProcesses processes;
+  host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  base::Files files{fs, processes, console};
+  base::Files files{fs, shell, console};
 };
 
 TEST_F(ErrnoToCode, EachOperationRaisesTheCodeOfItsTable) {

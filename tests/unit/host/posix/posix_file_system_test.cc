@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "support/raised_code.h"
 #include "support/recording_console_link.h"
 #include "support/system_call_faults.h"
@@ -31,8 +32,9 @@ class PosixFileSystemSeam : public testing::Test {
   support::TempDir dir;
   PosixFileSystem fs;
   PosixProcesses processes;
+  host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  base::Files files{fs, processes, console};
+  base::Files files{fs, shell, console};
   support::SystemCallFaults faults;
 };
 

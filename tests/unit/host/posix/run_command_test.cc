@@ -16,6 +16,7 @@
 #include "base/run_exceptions.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "support/scratch_dir.h"
 #include "support/raised_code.h"
 #include "support/faulty_file_system.h"
@@ -30,6 +31,8 @@ using support::read_file;
 using support::write_file;
 
 using support::code_of;
+using host::kMaxCommandLineLength;
+using host::ProgramFacts;
 
 // The real process starter with a chosen environment and tool directory.
 class TestProcesses : public host::PosixProcesses {
@@ -86,8 +89,9 @@ class RunCommandTest : public testing::Test {
   std::vector<std::string> base_env;
   support::FaultyFileSystem fs;
   TestProcesses processes;
+  host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  Files files{fs, processes, console};
+  Files files{fs, shell, console};
 };
 
 TEST_F(RunCommandTest, ComspecGetsSlashCAndTheLineAsTwoArguments) {
@@ -225,8 +229,9 @@ TEST(RunCommand, StartFailuresByKind) {
   support::TempDir dir;
   support::FaultyFileSystem fs;
   FailingProcesses processes;
+  host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  Files files{fs, processes, console};
+  Files files{fs, shell, console};
   const struct { Failure failure; ErrorCode want; } kCases[] = {
       {Failure::kNotEnoughMemory, 7}, {Failure::kFileNotFound, 5}, {Failure::kAccessDenied, 5},
       {Failure::kOther, 5},
@@ -368,7 +373,8 @@ TEST_F(RunCommandTest, FixedProgramFactsAreTakenAtTheFirstCommandOnly) {
     counting.tools = processes.tools;
     counting.exe = processes.exe;
     counting.env = base_env;
-    Files own{fs, counting, console, facts};
+    host::ShellCommands own_shell{counting, facts};
+    Files own{fs, own_shell, console};
     own.commands.run_command("pkunzip FIRST.ZIP");
     counting.env[1] = "RECORD=" + second_record;
     own.commands.run_command("pkunzip SECOND.ZIP");
