@@ -25,7 +25,7 @@ int ScriptedProcesses::extractor_runs() const {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l != "listazip.bat"; }));
 }
 
-std::string ScriptedProcesses::protect_word(std::string_view word) { return base::protect_shell_word(word); }
+std::string ScriptedProcesses::protect_word(std::string_view word) { return host::protect_shell_word(word); }
 
 std::size_t ScriptedProcesses::max_line_length() { return host::kMaxCommandLineLength; }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace base {
+namespace host {
 namespace {
 
 bool literal_for_shell(unsigned char c) {
@@ -128,4 +128,4 @@ std::string shell_search_path(std::optional<std::string_view> path_env,
   return out;
 }
 
-}  // namespace base
+}  // namespace host

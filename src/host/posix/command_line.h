@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace base {
+namespace host {
 
 // Unchanged when every byte is one the shell takes literally
 // (A-Z a-z 0-9 . _ - + , @ % = / :), else between single quotes with each
@@ -31,4 +31,4 @@ std::string shell_search_path(std::optional<std::string_view> path_env,
                               const std::optional<std::string>& tool_dir,
                               const std::optional<std::string>& exe_dir);
 
-}  // namespace base
+}  // namespace host

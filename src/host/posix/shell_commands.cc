@@ -21,7 +21,7 @@ std::optional<std::string> ShellCommands::interpreter(const std::string& comspec
   if (comspec.find('/') != std::string::npos) return comspec;
   const std::string path_env(variable(env, "PATH=").value_or(""));
   if (!found_interpreter_ || found_interpreter_->comspec != comspec || found_interpreter_->path_env != path_env) {
-    const std::string search = base::shell_search_path(variable(env, "PATH="), std::nullopt, std::nullopt);
+    const std::string search = shell_search_path(variable(env, "PATH="), std::nullopt, std::nullopt);
     found_interpreter_ = FoundInterpreter{comspec, path_env, processes_.find_program(comspec, search)};
   }
   return found_interpreter_->program;
@@ -46,7 +46,7 @@ const std::vector<std::string>& ShellCommands::shell_environment(const std::vect
       shell_environment_->exe_dir != exe_dir) {
     // The shell's PATH, in one entry: with two, the shell would take the last.
     std::vector<std::string> shell_env = env;
-    const std::string path = "PATH=" + base::shell_search_path(variable(env, "PATH="), tool_dir, exe_dir);
+    const std::string path = "PATH=" + shell_search_path(variable(env, "PATH="), tool_dir, exe_dir);
     std::erase_if(shell_env, [](const std::string& entry) { return entry.starts_with("PATH="); });
     shell_env.push_back(path);
     shell_environment_ = ShellEnvironment{env, std::move(tool_dir), std::move(exe_dir), std::move(shell_env)};
@@ -69,7 +69,7 @@ base::CommandEnd ShellCommands::run_line(std::string_view line) {
   }
 
   const std::vector<std::string>& shell_env = shell_environment(env);
-  if (const std::optional<std::vector<std::string>> words = base::plain_command_words(line)) {
+  if (const std::optional<std::vector<std::string>> words = plain_command_words(line)) {
     const base::CommandEnd end = processes_.run_simple_command(*words, shell_env);
     // Not started: the shell then does what it does with the line, and
     // says so itself when it finds no program.
@@ -83,6 +83,6 @@ base::CommandEnd ShellCommands::run_line(std::string_view line) {
   return processes_.run_and_wait(argv, shell_env);
 }
 
-std::string ShellCommands::protect_word(std::string_view word) { return base::protect_shell_word(word); }
+std::string ShellCommands::protect_word(std::string_view word) { return protect_shell_word(word); }
 
 }  // namespace host

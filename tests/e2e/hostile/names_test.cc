@@ -199,8 +199,8 @@ TEST(HostileNames, EveryLineStartsDirectlyAsTheShellWouldStartIt) {
   expect_every_byte_used(cases, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));
-    const std::string line = c.x->prefix + base::protect_shell_word(c.name) + " file_id.diz";
-    const std::optional<std::vector<std::string>> words = base::plain_command_words(line);
+    const std::string line = c.x->prefix + host::protect_shell_word(c.name) + " file_id.diz";
+    const std::optional<std::vector<std::string>> words = host::plain_command_words(line);
     ASSERT_TRUE(words.has_value()) << "every extractor line is plain";
 
     std::filesystem::remove(record);

@@ -11,7 +11,7 @@
 #include "support/scratch_dir.h"
 #include "support/test_files.h"
 
-namespace base {
+namespace host {
 namespace {
 
 TEST(ProtectShellWord, QuotesOnlyWhatTheShellWouldRead) {
@@ -144,4 +144,4 @@ TEST(ShellSearchPath, ToolsFirstAbsoluteEntriesThenTheProgramsDirectory) {
 }
 
 }  // namespace
-}  // namespace base
+}  // namespace host

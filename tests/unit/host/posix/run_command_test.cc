@@ -393,7 +393,8 @@ TEST_F(RunCommandTest, FixedProgramFactsAreTakenAtTheFirstCommandOnly) {
   }
 }
 
-// Last in this file: it leaves the recorded end signal set for the process.
+// The recorded end signal is cleared at the end, for the tests of this
+// binary that run after it in the same process.
 TEST_F(RunCommandTest, EndSignalDuringTheWaitEndsTheCommandAndTheRun) {
   host::install_end_signal_handlers();
   processes.env = base_env;
@@ -406,6 +407,7 @@ TEST_F(RunCommandTest, EndSignalDuringTheWaitEndsTheCommandAndTheRun) {
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(console.events, (std::vector<std::string>{"release", "reclaim"}));
+  host::note_end_signal(0);
 }
 
 }  // namespace
