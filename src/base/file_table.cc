@@ -28,14 +28,14 @@ FileTable::~FileTable() {
   }
 }
 
-bool FileTable::is_open(int number) const { return valid_number(number) && table_[number] != nullptr; }
+bool FileTable::is_open(int number) const { return valid_number(number) && slot(number) != nullptr; }
 
 OpenFileRecord& FileTable::open_record(int number) {
   if (!is_open(number)) raise_error(code::kBadFileNameOrNumber);
-  return *table_[number];
+  return *slot(number);
 }
 
-void FileTable::release(int number) { table_[number].reset(); }
+void FileTable::release(int number) { slot(number).reset(); }
 
 bool FileTable::holds(std::string_view full_name) const {
   return std::any_of(table_.begin(), table_.end(),
@@ -51,7 +51,7 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   CheckedName checked;
   if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/true, checked)) return code;
   if (!valid_number(number)) return code::kBadFileNameOrNumber;
-  if (table_[number]) return code::kFileAlreadyOpen;
+  if (slot(number)) return code::kFileAlreadyOpen;
   if (mode == FileMode::kAppend && holds(checked.full_name)) return code::kFileAlreadyOpen;
   auto record = std::make_unique<OpenFileRecord>();
   record->mode = mode;
@@ -69,7 +69,7 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
       f = fs_.open_read(path, links, record->handle);
       if (f != Failure::kNone) return open_read_code(f);
     }
-    table_[number] = std::move(record);
+    slot(number) = std::move(record);
     return 0;
   }
 
@@ -108,7 +108,7 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
     fs_.close(record->handle);
     return transfer_code(f);
   }
-  table_[number] = std::move(record);
+  slot(number) = std::move(record);
   return 0;
 }
 
@@ -205,7 +205,7 @@ void FileTable::write_line(int number, std::string_view text) {
 
 void FileTable::close_file(int number) {
   if (!is_open(number)) return;
-  const Failure closed = fs_.close(table_[number]->handle);
+  const Failure closed = fs_.close(slot(number)->handle);
   release(number);
   if (closed != Failure::kNone) raise_error(transfer_code(closed));
 }

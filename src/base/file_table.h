@@ -81,6 +81,10 @@ class FileTable {
   // Appending: bytes to the file, the mark cut off first.
   Failure write_out(OpenFileRecord& record, std::string_view bytes);
 
+  // The slot of a file number already checked as valid.
+  std::unique_ptr<OpenFileRecord>& slot(int number) { return table_[static_cast<std::size_t>(number)]; }
+  const std::unique_ptr<OpenFileRecord>& slot(int number) const { return table_[static_cast<std::size_t>(number)]; }
+
   FileSystem& fs_;
   std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]
 };
