@@ -83,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing::ProgramEnd end;
   {
     base::Files files(fs, commands, console);
-    end = listing::run_program(console, files, {});
+    support::PlayedEnds ends;
+    end = listing::run_program(console, files, ends);
     check(fs.open_handles() == 0);
   }
   check((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
-         end.status == base::kExitInterrupted) &&
+         end.status == host::kExitInterrupted) &&
         end.signal == 0);
   // At most one line per extractor run: the name (a line of at most 3,000
   // bytes here), a blank and a description of at most 1,001 characters,

@@ -7,13 +7,8 @@
 #include <new>
 #include <string_view>
 
-#include "base/console.h"
 #include "base/run_end.h"
-#include "base/run_exceptions.h"
-#include "host/posix/console_factory.h"
-#include "host/posix/end_signals.h"
-#include "host/posix/host_files.h"
-#include "host/posix/startup_failure.h"
+#include "host/host.h"
 #include "listing/program.h"
 
 namespace {
@@ -52,28 +47,23 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
     return std::fflush(stdout) == 0 && written ? base::kExitSuccess : base::kExitFailure;
   }
-  std::unique_ptr<base::Console> console;
-  std::unique_ptr<host::HostFiles> host_files;
+  std::unique_ptr<host::Host> machine;
   try {
-    console = host::make_console();
-    host_files = std::make_unique<host::HostFiles>(*console);
+    machine = host::make_host();
   } catch (const std::bad_alloc&) {
     return host::report_startup_failure(base::StartupFailure::kOutOfMemory);
   } catch (const std::exception&) {
     return host::report_startup_failure(base::StartupFailure::kInitialization);
   }
-  host::install_end_signal_handlers();
-  const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {
-    if (const int signal = host::pending_end_signal()) throw base::EndSignal{signal};
-  });
-  // A signal that ended the run, or one that arrived while the run was
+  host::watch_end_requests();
+  const listing::ProgramEnd end = listing::run_program(machine->console(), machine->files(), machine->ends());
+  // A request that ended the run, or one that arrived while the run was
   // already ending (the key prompt's wait ends on it): the process ends by
   // it, the terminal given back first, so that the parent sees why.
-  const int signal = end.signal != 0 ? end.signal : host::pending_end_signal();
-  if (signal != 0) {
-    host_files.reset();
-    console.reset();
-    host::die_by_signal(signal);
+  const int request = end.signal != 0 ? end.signal : machine->ends().pending_end_request();
+  if (request != 0) {
+    machine.reset();
+    host::end_by_request(request);
   }
   return end.status;
 }

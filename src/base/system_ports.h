@@ -1,5 +1,5 @@
-// The host's services as the base layer sees them: the file system and the
-// command interpreter. Each host folder implements them on its system; tests
+// The host's services as the base layer sees them: the file system, the
+// command interpreter and the host's own ends of a run. Each host folder implements them on its system; tests
 // wrap or fake them to inject failures. Every call answers with a failure kind, the
 // system's own report sorted into the kinds that the error tables name.
 #pragma once
@@ -127,6 +127,22 @@ class CommandInterpreter {
   // the operator's interrupt meanwhile is the command's
   // (CommandEnd::interrupted).
   virtual CommandEnd run_line(std::string_view line) = 0;
+};
+
+// The ends of a run that are the host's own: the status of a run ended as
+// a break, and the end requests that come from outside (on POSIX SIGTERM,
+// SIGHUP or SIGINT). How the process then ends by a request is the host's
+// too (the program entry asks it, once the run has closed its files and
+// its console).
+class EndPort {
+ public:
+  virtual ~EndPort() = default;
+
+  // The exit status of a run ended as a break: Ctrl-C or Ctrl-Break at a
+  // reply, or an outside command that the operator interrupted.
+  virtual int break_status() = 0;
+  // The host's number of an end request that has arrived, or 0.
+  virtual int pending_end_request() = 0;
 };
 
 }  // namespace base

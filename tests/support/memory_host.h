@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "base/console_link.h"
 #include "base/system_ports.h"
+#include "host/posix/posix_host.h"
 
 namespace support {
 
@@ -131,6 +133,18 @@ class NoProcesses final : public base::CommandInterpreter {
   std::string protect_word(std::string_view word) override { return std::string(word); }
   std::size_t max_line_length() override { return 131'071; }
   base::CommandEnd run_line(std::string_view) override { return {base::Failure::kOther, 0}; }
+};
+
+// The host's ends as the POSIX host has them; the end requests from outside
+// are played by `check`, which throws base::EndSignal to end the run.
+class PlayedEnds final : public base::EndPort {
+ public:
+  std::function<void()> check;
+  int break_status() override { return host::kExitInterrupted; }
+  int pending_end_request() override {
+    if (check) check();
+    return 0;
+  }
 };
 
 class QuietConsoleLink final : public base::ConsoleLink {

@@ -18,6 +18,7 @@
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_host.h"
 #include "support/run_report.h"
 #include "support/scripted_processes.h"
 #include "support/scratch_dir.h"
@@ -42,7 +43,8 @@ RunOutcome run(support::FaultyFileSystem& disk, support::ScriptedProcesses& proc
   RunOutcome r;
   {
     base::Files files(disk, processes, console);
-    r.end = listing::run_program(console, files, {});
+    support::PlayedEnds ends;
+    r.end = listing::run_program(console, files, ends);
   }
   r.out = streams.output();
   r.listing = support::read_file(arcs + "/listabbs.txt");

@@ -20,6 +20,9 @@
 namespace base {
 namespace {
 
+// The status a host gives a break; RunEnds hands it back unchanged.
+constexpr int kBreakStatus = 130;
+
 using support::read_file;
 using support::Op;
 using Events = std::vector<std::string>;
@@ -58,7 +61,7 @@ class RunEndsTest : public support::FileModuleTest {
     EXPECT_EQ(fs.open_handles(), 0);
   }
 
-  RunEnds ends{files.table, console};
+  RunEnds ends{files.table, console, kBreakStatus};
 };
 
 TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
@@ -99,7 +102,7 @@ TEST_F(RunEndsTest, NormalEndThatCannotCloseReportsAndPrompts) {
 
 TEST_F(RunEndsTest, BreakClosesFilesAndPrompts) {
   open_two_files();
-  EXPECT_EQ(ends.end_break(), base::kExitInterrupted);
+  EXPECT_EQ(ends.end_break(), kBreakStatus);
   EXPECT_EQ(console.events, (Events{"key_prompt", "close_console"}));
   expect_files_written_and_closed();
 }
