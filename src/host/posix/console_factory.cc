@@ -5,7 +5,7 @@
 
 #include "host/posix/keyboard.h"
 #include "host/posix/locale.h"
-#include "host/terminal_charset.h"
+#include "host/posix/iconv_charset.h"
 #include "host/posix/terminal_display.h"
 #include "host/posix/tty_streams.h"
 
@@ -38,7 +38,7 @@ struct ConsoleParts {
       }
     }
     if (display_fd >= 0) {
-      charset = std::make_unique<TerminalCharset>(locale_codeset());
+      charset = std::make_unique<IconvCharset>(locale_codeset());
       const int keyboard_fd = ::isatty(0) == 1 ? 0 : -1;
       keyboard = std::make_unique<Keyboard>(keyboard_fd >= 0 ? keyboard_fd : display_fd, *charset);
       display = std::make_unique<TerminalDisplay>(display_fd, owns, keyboard_fd, *keyboard, *charset);

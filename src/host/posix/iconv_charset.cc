@@ -1,8 +1,11 @@
-#include "host/terminal_charset.h"
+#include "host/posix/iconv_charset.h"
 
 #include <errno.h>
 #include <iconv.h>
 #include <locale.h>
+
+#include <optional>
+#include <string>
 
 #include "base/code_page.h"
 
@@ -71,20 +74,13 @@ class TransliterationLocale {
   locale_t locale_;
 };
 
-}  // namespace
-
-TerminalCharset::TerminalCharset(std::string_view codeset)
-    : utf8_(is_utf8_name(codeset)), from_terminal_(kNone) {
-  if (utf8_) {
-    for (int b = 0; b < 256; ++b) {
-      shown_[static_cast<std::size_t>(b)] = base::cp437_to_utf8(std::string(1, static_cast<char>(b)));
-    }
-    return;
-  }
+// What the set shows for each byte; nullopt for UTF-8.
+std::optional<TerminalCharset::OtherSet> other_set(std::string_view codeset) {
+  if (is_utf8_name(codeset)) return std::nullopt;
+  TerminalCharset::OtherSet set;
   const std::string name(codeset);
   const iconv_t to_terminal = iconv_open((name + "//TRANSLIT").c_str(), "UTF-8");
-  from_terminal_ = iconv_open("IBM437", name.c_str());
-  single_bytes_ = single_bytes(name);
+  set.single_bytes = single_bytes(name);
   const TransliterationLocale fallback;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
@@ -98,31 +94,23 @@ TerminalCharset::TerminalCharset(std::string_view codeset)
         bytes.clear();
       }
     }
-    shown_[byte] = bytes;
+    set.bytes[byte] = bytes;
   }
   if (to_terminal != kNone) iconv_close(to_terminal);
-  for (std::string& bytes : shown_) {
-    bool control = bytes.empty();
-    for (const char c : bytes) {
-      const auto u = static_cast<unsigned char>(c);
-      control |= u < 0x20 || u == 0x7F || (single_bytes_ && u >= 0x80 && u < 0xA0);
-    }
-    if (control) bytes = "?";
-  }
+  return set;
 }
 
-TerminalCharset::~TerminalCharset() {
+}  // namespace
+
+IconvCharset::IconvCharset(std::string_view codeset)
+    : TerminalCharset(other_set(codeset)),
+      from_terminal_(utf8() ? kNone : iconv_open("IBM437", std::string(codeset).c_str())) {}
+
+IconvCharset::~IconvCharset() {
   if (from_terminal_ != kNone) iconv_close(static_cast<iconv_t>(from_terminal_));
 }
 
-std::string TerminalCharset::show(std::string_view text) const {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) out += shown_[static_cast<unsigned char>(c)];
-  return out;
-}
-
-TerminalCharset::TypedChar TerminalCharset::typed(std::string_view bytes) const {
+IconvCharset::TypedChar IconvCharset::typed(std::string_view bytes) const {
   if (bytes.empty() || from_terminal_ == kNone) return {Typed::kRefused};
   std::string out;
   int error = 0;

@@ -1,4 +1,4 @@
-#include "host/terminal_charset.h"
+#include "host/posix/iconv_charset.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(TerminalCharset, TextsShownInTheTerminalsSet) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.codeset));
-    const host::TerminalCharset charset(c.codeset);
+    const host::IconvCharset charset(c.codeset);
     EXPECT_EQ(charset.show(text), c.want);
   }
 }
@@ -27,7 +27,7 @@ TEST(TerminalCharset, TextsShownInTheTerminalsSet) {
 TEST(TerminalCharset, NoByteIsShownAsAControl) {
   for (const std::string_view codeset : {"UTF-8", "ANSI_X3.4-1968", "ISO-8859-1", "KOI8-R", "EUC-JP", "IBM437"}) {
     SCOPED_TRACE(std::string(codeset));
-    const host::TerminalCharset charset(codeset);
+    const host::IconvCharset charset(codeset);
     const bool single_bytes = codeset != "UTF-8" && codeset != "EUC-JP";
     for (int b = 0; b < 256; ++b) {
       const std::string_view shown = charset.show(static_cast<unsigned char>(b));
@@ -44,12 +44,12 @@ TEST(TerminalCharset, NoByteIsShownAsAControl) {
 }
 
 TEST(TerminalCharset, TypedCharactersBack) {
-  using Typed = host::TerminalCharset::Typed;
-  const host::TerminalCharset latin1("ISO-8859-1");
+  using Typed = host::IconvCharset::Typed;
+  const host::IconvCharset latin1("ISO-8859-1");
   EXPECT_EQ(latin1.typed("\xf3").result, Typed::kByte);
   EXPECT_EQ(latin1.typed("\xf3").byte, 0xA2);
   EXPECT_EQ(latin1.typed("\xc0").result, Typed::kRefused);
-  const host::TerminalCharset euc("EUC-JP");
+  const host::IconvCharset euc("EUC-JP");
   EXPECT_EQ(euc.typed("\xa6").result, Typed::kIncomplete);
   EXPECT_EQ(euc.typed("\xa6\xc1").byte, 0xE0);
   EXPECT_EQ(euc.typed("\xa4\xa2").result, Typed::kRefused);  // a kana: not in the code page
