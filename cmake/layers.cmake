@@ -49,6 +49,13 @@ rotulix_layer(host rotulix_base)
 rotulix_layer(host/${ROTULIX_HOST} rotulix_host)
 rotulix_layer(listing rotulix_base)
 
-add_executable(rotulix src/main.cc)
-target_compile_options(rotulix PRIVATE ${ROTULIX_STRICT_WARNINGS})
-target_link_libraries(rotulix PRIVATE rotulix_listing rotulix_host_${ROTULIX_HOST})
+# main.cc sees the portable host's headers (host/host.h, the factory) but
+# not the host folder's: that library is linked, its include root not used.
+# rotulix_entry(TARGET SOURCE [EXCLUDE_FROM_ALL])
+function(rotulix_entry target source)
+  add_executable(${target} ${ARGN} ${source})
+  target_compile_options(${target} PRIVATE ${ROTULIX_STRICT_WARNINGS})
+  target_link_libraries(${target} PRIVATE rotulix_listing rotulix_host $<LINK_ONLY:rotulix_host_${ROTULIX_HOST}>)
+endfunction()
+
+rotulix_entry(rotulix src/main.cc)

@@ -83,27 +83,43 @@ foreach(_target ${ROTULIX_FUZZ_TARGETS})
 endforeach()
 
 # The layers. Every include of a file under src/ reaches only what its
-# layer may use: system headers in host/ alone, and quoted includes along
-# the arrows (base/ nothing else, host/ and listing/ base/ too).
+# layer may use: system headers in a host folder (host/NAME/) alone, and
+# quoted includes along the arrows (base/ nothing else, listing/ and the
+# portable host/ base/ too, a host folder host/ too but no other host
+# folder, main.cc no host folder at all).
 add_test(NAME layers.includes_follow_the_arrows
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh ${PROJECT_SOURCE_DIR}/src)
-# ... and the check refuses a tree that does not.
+# ... and the check refuses a tree that does not, one file per rule.
+set(_rotulix_layers_fixture ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
 add_test(NAME layers.check_refuses_includes_against_the_arrows
-         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh
-                 ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation)
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check_layers.sh ${_rotulix_layers_fixture})
 set_tests_properties(layers.check_refuses_includes_against_the_arrows PROPERTIES
-  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/posix/posix_processes.h\".*base/reaches_system.cc: includes <unistd.h>.*listing/reaches_host.cc: includes \"host/posix/posix_processes.h\""
+  PASS_REGULAR_EXPRESSION "base/reaches_host.cc: includes \"host/posix/posix_processes.h\".*base/reaches_system.cc: includes <unistd.h>.*host/posix/reaches_other_host.cc: includes \"host/windows/console_input.h\".*host/reaches_posix.cc: includes \"host/posix/failure.h\".*host/reaches_system.cc: includes <iconv.h>.*listing/reaches_host.cc: includes \"host/posix/posix_processes.h\".*layers_violation/main.cc: includes \"host/posix/host_files.h\""
   FAIL_REGULAR_EXPRESSION "allowed.cc")
-# The build itself refuses it: a file of base/ that includes a header of
-# host/ does not compile against base's include root. The header the
-# fixture names must exist, or the test would pass for the wrong reason.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/host/posix/posix_processes.h)
-  message(FATAL_ERROR "tests/fixtures/layers_violation must include a header that host/ has")
-endif()
-add_library(layers_fixture_base_includes_host STATIC EXCLUDE_FROM_ALL
-  ${PROJECT_SOURCE_DIR}/tests/fixtures/layers_violation/base/reaches_host.cc)
+# The build itself refuses them: a file that includes a header its layer
+# may not reach does not compile against the include roots it gets. The
+# headers the fixtures name must exist, or the tests would pass for the
+# wrong reason. gcc and clang word the refusal differently.
+foreach(_header host/posix/posix_processes.h host/posix/failure.h host/posix/host_files.h)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${_header})
+    message(FATAL_ERROR "tests/fixtures/layers_violation must include headers that src/ has: ${_header}")
+  endif()
+endforeach()
+set(_rotulix_not_found "(: No such file or directory|' file not found)")
+add_library(layers_fixture_base_includes_host STATIC EXCLUDE_FROM_ALL ${_rotulix_layers_fixture}/base/reaches_host.cc)
 target_link_libraries(layers_fixture_base_includes_host PRIVATE rotulix_base)
 add_test(NAME layers.build_refuses_a_host_header_in_base
          COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_base_includes_host)
 set_tests_properties(layers.build_refuses_a_host_header_in_base PROPERTIES
-  PASS_REGULAR_EXPRESSION "host/posix/posix_processes.h: No such file or directory")
+  PASS_REGULAR_EXPRESSION "host/posix/posix_processes.h${_rotulix_not_found}")
+add_library(layers_fixture_host_includes_host_folder STATIC EXCLUDE_FROM_ALL ${_rotulix_layers_fixture}/host/reaches_posix.cc)
+target_link_libraries(layers_fixture_host_includes_host_folder PRIVATE rotulix_host)
+add_test(NAME layers.build_refuses_a_host_folder_header_in_the_portable_host
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_host_includes_host_folder)
+set_tests_properties(layers.build_refuses_a_host_folder_header_in_the_portable_host PROPERTIES
+  PASS_REGULAR_EXPRESSION "host/posix/failure.h${_rotulix_not_found}")
+rotulix_entry(layers_fixture_entry_includes_host_folder ${_rotulix_layers_fixture}/main.cc EXCLUDE_FROM_ALL)
+add_test(NAME layers.build_refuses_a_host_folder_header_in_main
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layers_fixture_entry_includes_host_folder)
+set_tests_properties(layers.build_refuses_a_host_folder_header_in_main PROPERTIES
+  PASS_REGULAR_EXPRESSION "host/posix/host_files.h${_rotulix_not_found}")
