@@ -46,10 +46,9 @@ ErrorCode Directories::try_delete_file(std::string_view name) {
 }
 
 void Directories::change_directory(std::string_view name) {
-  const std::string_view rest = without_drive(name);
+  const std::string path = system_path(name, fs_.name_rules());
   // A NUL would cut the name short on its way to the system.
-  if (rest.empty() || rest.find('\0') != std::string_view::npos) raise_error(code::kPathNotFound);
-  const std::string path = system_path(rest);
+  if (path.empty() || path.find('\0') != std::string::npos) raise_error(code::kPathNotFound);
   Failure f = fs_.change_directory(path);
   if (f == Failure::kNone) return;
 

@@ -46,6 +46,19 @@ enum class Links { kOwn, kNone };
 
 using Handle = int;
 
+// How the host writes names, which every host decides for itself. Names as
+// the program is given them may use '/' and '\' alike and may begin with a
+// drive letter and colon; the host says what becomes of that.
+struct NameRules {
+  // Whether a leading drive letter and colon names one of the host's
+  // drives; where it has none, it is dropped and the rest names the path.
+  bool drives = false;
+  // The separator the system takes: both separators are written as it.
+  char separator = '/';
+  // The longest full name the host takes: its path limit.
+  std::size_t max_full_name = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -89,6 +102,8 @@ class FileSystem {
 
   // True when names on this host are read as UTF-8 (the locale's codeset).
   virtual bool names_are_utf8() = 0;
+  // How this host writes names.
+  virtual NameRules name_rules() = 0;
 };
 
 // How an outside command ended: not started (start_failure), or waited for.

@@ -22,7 +22,7 @@
 
 namespace support {
 
-class MemoryFileSystem final : public base::FileSystem {
+class MemoryFileSystem : public base::FileSystem {
  public:
   // Each read hands back at most this many bytes (at least 1).
   std::size_t read_chunk = 512;
@@ -108,6 +108,7 @@ class MemoryFileSystem final : public base::FileSystem {
     return files.erase(path) ? base::Failure::kNone : base::Failure::kFileNotFound;
   }
   bool names_are_utf8() override { return false; }
+  base::NameRules name_rules() override { return {false, '/', 4096}; }
 
   std::size_t open_handles() const { return handles_.size(); }
 

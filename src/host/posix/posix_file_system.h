@@ -44,6 +44,9 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure close(base::Handle h) override;
   base::Failure remove_file(const std::string& path) override;
   bool names_are_utf8() override;
+  // No drives, '/' between parts, and the kernel's path limit (PATH_MAX):
+  // a full name of up to 4,096 bytes.
+  base::NameRules name_rules() override { return {false, '/', 4096}; }
 
  private:
   const DirectoryChanges changes_;
