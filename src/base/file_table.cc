@@ -74,11 +74,11 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   }
 
   const std::string path = resolve_case(fs_, checked.path).path;
-  Failure f = fs_.open_read_write(path, record->handle);
+  Failure f = fs_.open_append(path, record->handle);
   if (f == Failure::kFileNotFound) {
     // A new file takes the name as given, not a case-folded one.
     f = fs_.create_file(path, record->handle);
-    if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
+    if (f == Failure::kAlreadyExists) f = fs_.open_append(path, record->handle);
     else if (f != Failure::kNone) return create_code(f);
   }
   if (f != Failure::kNone) return open_append_code(f);

@@ -32,7 +32,7 @@ inline constexpr std::size_t kFileBufferSize = 512;
 struct OpenFileRecord {
   FileMode mode = FileMode::kRead;
   LineEnds line_ends = LineEnds::kCr;
-  Handle handle = -1;
+  Handle handle = kNoHandle;
   std::string full_name;
   // Reading: the bytes read ahead.
   std::array<char, kFileBufferSize> buffer{};
@@ -52,13 +52,13 @@ class FileTable {
   FileTable& operator=(const FileTable&) = delete;
 
   // line_ends: which bytes end a line read. links: the symbolic links
-  // followed to the file (reading; appending follows the running user's own).
+  // followed to the file (reading; appending follows the trusted ones).
   void open_file(std::string_view name, int number, FileMode mode,  // OpenFile
-                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kOwn);
+                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kTrusted);
   // OpenFile giving back the code it would raise, 0 once the file is open:
   // for a caller to which a failure is an ordinary answer.
   ErrorCode try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends = LineEnds::kCr,
-                          Links links = Links::kOwn);
+                          Links links = Links::kTrusted);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   void write_line(int number, std::string_view text);                 // WriteLine

@@ -38,13 +38,16 @@ struct FileStatus {
   bool link = false;                 // the name itself is a symbolic link
 };
 
-// Which symbolic links an opening follows where the file's own name should
-// be: only those that the running user owns (in every directory, as the
-// kernel's protected_symlinks does in sticky ones), or none. A link that is
-// not followed is a refusal (kAccessDenied), or with kNone no file at all.
-enum class Links { kOwn, kNone };
+// Which links an opening follows where the file's own name should be: only
+// those the host trusts (on POSIX the symbolic links that the running user
+// owns, in every directory, as the kernel's protected_symlinks does in
+// sticky ones), or none. A link that is not followed is a refusal
+// (kAccessDenied), or with kNone no file at all.
+enum class Links { kTrusted, kNone };
 
-using Handle = int;
+// The host's own number for an open file (a descriptor, a handle's value).
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
 
 // How the host writes names, which every host decides for itself. Names as
 // the program is given them may use '/' and '\' alike and may begin with a
@@ -79,11 +82,12 @@ class FileSystem {
   // at the end of the file, whoever else writes. kAccessDenied when it is
   // read-only; kLockViolation when another process, or another opening,
   // holds any lock on it. The handle holds a write lock on the whole file
-  // until it is closed. Follows the running user's own links only.
-  virtual Failure open_read_write(const std::string& path, Handle& out) = 0;
-  // A new empty regular file, opened as open_read_write opens one;
-  // kAlreadyExists if the name is taken. Through the running user's own
-  // dangling link, its target is made.
+  // until it is closed: appending under a write lock. Follows trusted links
+  // only.
+  virtual Failure open_append(const std::string& path, Handle& out) = 0;
+  // A new empty regular file, opened as open_append opens one;
+  // kAlreadyExists if the name is taken. Through a trusted dangling link,
+  // its target is made.
   virtual Failure create_file(const std::string& path, Handle& out) = 0;
 
   // Up to size bytes; got is 0 at the physical end.

@@ -62,7 +62,7 @@ class MemoryFileSystem : public base::FileSystem {
   base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override {
     return open(path, false, out);
   }
-  base::Failure open_read_write(const std::string& path, base::Handle& out) override {
+  base::Failure open_append(const std::string& path, base::Handle& out) override {
     return open(path, true, out);
   }
   base::Failure create_file(const std::string& path, base::Handle& out) override {

@@ -79,6 +79,9 @@ bool take_write_lock(int fd) {
 }
 
 // A handle opened for appending, checked and locked.
+// Every handle this file system hands out is a descriptor.
+int descriptor(base::Handle handle) { return static_cast<int>(handle); }
+
 Failure locked_for_append(int fd, base::Handle& out) {
   struct stat st {};
   // Read-only is an attribute here, as on DOS: it holds for root too.
@@ -295,20 +298,21 @@ Failure PosixFileSystem::open_read(const std::string& path, base::Links links, b
   return Failure::kNone;
 }
 
-Failure PosixFileSystem::open_read_write(const std::string& path, base::Handle& out) {
+Failure PosixFileSystem::open_append(const std::string& path, base::Handle& out) {
   int fd = -1;
-  if (Failure f = open_regular(path, O_RDWR | O_APPEND, 0, base::Links::kOwn, fd); f != Failure::kNone) return f;
+  if (Failure f = open_regular(path, O_RDWR | O_APPEND, 0, base::Links::kTrusted, fd); f != Failure::kNone) return f;
   return locked_for_append(fd, out);
 }
 
 Failure PosixFileSystem::create_file(const std::string& path, base::Handle& out) {
   int fd = -1;
-  const Failure f = open_regular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666, base::Links::kOwn, fd);
+  const Failure f = open_regular(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666, base::Links::kTrusted, fd);
   if (f != Failure::kNone) return f;
   return locked_for_append(fd, out);
 }
 
-Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) {
+Failure PosixFileSystem::read(base::Handle handle, char* buffer, std::size_t size, std::size_t& got){
+  const int h = descriptor(handle);
   for (;;) {
     const ssize_t n = system_calls().read(h, buffer, size);
     if (n >= 0) {
@@ -319,7 +323,8 @@ Failure PosixFileSystem::read(base::Handle h, char* buffer, std::size_t size, st
   }
 }
 
-Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t size) {
+Failure PosixFileSystem::write(base::Handle handle, const char* buffer, std::size_t size){
+  const int h = descriptor(handle);
   const Written w = write_fully(h, buffer, size);
   if (w.bytes == size) return Failure::kNone;
   if (w.bytes > 0) {
@@ -335,24 +340,28 @@ Failure PosixFileSystem::write(base::Handle h, const char* buffer, std::size_t s
   return f;
 }
 
-Failure PosixFileSystem::size(base::Handle h, std::uint64_t& out) {
+Failure PosixFileSystem::size(base::Handle handle, std::uint64_t& out){
+  const int h = descriptor(handle);
   struct stat st {};
   if (system_calls().fstat(h, &st) != 0) return last_failure();
   out = static_cast<std::uint64_t>(st.st_size);
   return Failure::kNone;
 }
 
-Failure PosixFileSystem::seek(base::Handle h, std::uint64_t position) {
+Failure PosixFileSystem::seek(base::Handle handle, std::uint64_t position){
+  const int h = descriptor(handle);
   if (system_calls().lseek(h, static_cast<off_t>(position), SEEK_SET) < 0) return last_failure();
   return Failure::kNone;
 }
 
-Failure PosixFileSystem::truncate(base::Handle h, std::uint64_t size) {
+Failure PosixFileSystem::truncate(base::Handle handle, std::uint64_t size){
+  const int h = descriptor(handle);
   if (system_calls().ftruncate(h, static_cast<off_t>(size)) != 0) return last_failure();
   return Failure::kNone;
 }
 
-Failure PosixFileSystem::close(base::Handle h) {
+Failure PosixFileSystem::close(base::Handle handle){
+  const int h = descriptor(handle);
   // Never retried: the descriptor is gone whatever close answers.
   if (system_calls().close(h) == 0 || errno == EINTR) return Failure::kNone;
   return last_failure();

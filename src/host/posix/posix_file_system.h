@@ -34,7 +34,7 @@ class PosixFileSystem : public base::FileSystem {
   base::Failure names_like(const std::string& directory, const std::string& name,
                            std::vector<std::string>& matches) override;
   base::Failure open_read(const std::string& path, base::Links links, base::Handle& out) override;
-  base::Failure open_read_write(const std::string& path, base::Handle& out) override;
+  base::Failure open_append(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
