@@ -3,10 +3,11 @@
 //   UntrappedFailure  a code no trap takes: the run ends with the report;
 //   GoToFinish        a trap resumed at Finish: the steps unwind to it;
 //   BreakTyped        Ctrl-C or Ctrl-Break at a reply: the run ends;
-//   EndSignal         SIGTERM, SIGHUP or SIGINT from outside: the run ends
-//                     with files and terminal put in order;
-//   CommandInterrupted  an outside command was interrupted (SIGINT or
-//                     SIGQUIT): the run ends after it, as for an end signal.
+//   EndSignal         an end request from outside (on POSIX SIGTERM, SIGHUP
+//                     or SIGINT): the run ends with files and terminal put
+//                     in order;
+//   CommandInterrupted  the operator interrupted an outside command: the
+//                     run ends after it, as for an end request.
 #pragma once
 
 #include "base/errors.h"
@@ -28,14 +29,14 @@ struct GoToFinish {};
 // Thrown by the console once it has written "*Break*".
 struct BreakTyped {};
 
-// Thrown where the program notices that an end signal arrived from outside.
+// Thrown where the program notices that an end request arrived from
+// outside; signal is the host's number for it (EndPort).
 struct EndSignal {
   int signal;
 };
 
-// Thrown by RunCommand once the command has ended, when it ended by SIGINT
-// or SIGQUIT or one of them reached Rotulix while it ran: the operator
-// interrupted it, and with it the run.
+// Thrown by RunCommand once the command has ended, when the operator
+// interrupted it (CommandEnd::interrupted), and with it the run.
 struct CommandInterrupted {};
 
 }  // namespace base

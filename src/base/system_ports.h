@@ -39,9 +39,7 @@ struct FileStatus {
 };
 
 // Which links an opening follows where the file's own name should be: only
-// those the host trusts (on POSIX the symbolic links that the running user
-// owns, in every directory, as the kernel's protected_symlinks does in
-// sticky ones), or none. A link that is not followed is a refusal
+// those the host trusts (each host folder says which), or none. A link that is not followed is a refusal
 // (kAccessDenied), or with kNone no file at all.
 enum class Links { kTrusted, kNone };
 

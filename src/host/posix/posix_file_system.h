@@ -24,6 +24,9 @@ enum class DirectoryChanges { kByAnyone, kOnlyHere };
 // `buffer`, which is kept by the caller and grown as the name needs.
 base::Failure read_current_directory(std::vector<char>& buffer, std::string& out);
 
+// The trusted links (base::Links::kTrusted) are the symbolic links that the
+// running user owns, in every directory, as the kernel's protected_symlinks
+// trusts them in sticky ones.
 class PosixFileSystem : public base::FileSystem {
  public:
   explicit PosixFileSystem(DirectoryChanges changes = DirectoryChanges::kByAnyone) : changes_(changes) {}
