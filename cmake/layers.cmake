@@ -45,6 +45,7 @@ function(rotulix_layer folder)
 endfunction()
 
 rotulix_layer(base)
+target_compile_definitions(rotulix_base PUBLIC ROTULIX_VERSION="${PROJECT_VERSION}")
 rotulix_layer(host rotulix_base)
 rotulix_layer(host/${ROTULIX_HOST} rotulix_host)
 rotulix_layer(listing rotulix_base)

@@ -5,15 +5,16 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "base/run_end.h"
+#include "base/version.h"
 #include "host/host.h"
 #include "listing/program.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "Rotulix 1.0\n";
 
 constexpr std::string_view kHelp =
     "Usage: rotulix\n"
@@ -31,11 +32,11 @@ constexpr std::string_view kHelp =
 
 // The program takes no arguments: these two are answered on standard
 // output without touching the terminal, and any other is ignored.
-std::string_view answer_to(int argc, char** argv) {
+std::string answer_to(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") return kHelp;
-    if (arg == "-V" || arg == "--version") return kVersion;
+    if (arg == "-h" || arg == "--help") return std::string(kHelp);
+    if (arg == "-V" || arg == "--version") return std::string("Rotulix ") + base::kVersion + "\n";
   }
   return {};
 }
@@ -43,7 +44,7 @@ std::string_view answer_to(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::string_view answer = answer_to(argc, argv); !answer.empty()) {
+  if (const std::string answer = answer_to(argc, argv); !answer.empty()) {
     const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
     return std::fflush(stdout) == 0 && written ? base::kExitSuccess : base::kExitFailure;
   }
