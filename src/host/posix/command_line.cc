@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/posix/search_path.h"
+
 namespace host {
 namespace {
 
@@ -111,13 +113,8 @@ std::string shell_search_path(std::optional<std::string_view> path_env,
                               const std::optional<std::string>& exe_dir) {
   std::vector<std::string_view> entries;
   if (tool_dir && !tool_dir->empty()) entries.push_back(*tool_dir);
-  std::string_view rest = path_env ? *path_env : kStandardPath;
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view entry = rest.substr(0, colon);
-    if (!entry.empty() && entry.front() == '/') entries.push_back(entry);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  for (const std::string_view entry : search_path_entries(path_env ? *path_env : kStandardPath)) {
+    if (absolute_entry(entry)) entries.push_back(entry);
   }
   if (exe_dir && !exe_dir->empty()) entries.push_back(*exe_dir);
   std::string out;

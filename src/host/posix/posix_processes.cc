@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "host/posix/end_signals.h"
 #include "host/posix/failure.h"
 #include "host/posix/posix_file_system.h"
+#include "host/posix/search_path.h"
 #include "host/posix/shell_environment.h"
 #include "host/posix/system_calls.h"
 
@@ -156,13 +158,10 @@ std::string_view last_value(const std::vector<std::string>& env, std::string_vie
 // Entries the shell reads in ways of its own: the current directory (an
 // empty or relative entry) or an option after '%'.
 bool path_shell_only(std::string_view path) {
-  for (;;) {
-    const std::size_t colon = path.find(':');
-    const std::string_view entry = path.substr(0, colon);
-    if (entry.empty() || entry.front() != '/' || entry.find('%') != std::string_view::npos) return true;
-    if (colon == std::string_view::npos) return false;
-    path.remove_prefix(colon + 1);
-  }
+  const std::vector<std::string_view> entries = search_path_entries(path);
+  return std::any_of(entries.begin(), entries.end(), [](std::string_view entry) {
+    return !absolute_entry(entry) || entry.find('%') != std::string_view::npos;
+  });
 }
 
 }  // namespace
@@ -216,18 +215,13 @@ std::optional<std::string> PosixProcesses::tool_directory() {
 }
 
 std::optional<std::string> PosixProcesses::find_program(const std::string& name, const std::string& search_path) {
-  std::string_view rest = search_path;
-  while (!name.empty() && !rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty() && dir.front() == '/') {
-      std::string candidate(dir);
-      if (candidate.back() != '/') candidate += '/';
-      candidate += name;
-      if (is_executable_file(candidate)) return candidate;
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  if (name.empty()) return std::nullopt;
+  for (const std::string_view dir : search_path_entries(search_path)) {
+    if (!absolute_entry(dir)) continue;
+    std::string candidate(dir);
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    if (is_executable_file(candidate)) return candidate;
   }
   return std::nullopt;
 }
