@@ -1,3 +1,6 @@
+// The cleaning rules, through the program's own reader: the lines are a
+// file_id.diz (CR LF line ends) that read_description makes a listing line
+// of, over an in-memory disk.
 #include "listing/description_cleaner.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +8,44 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/files.h"
+#include "base/trap_model.h"
+#include "listing/description_reader.h"
+#include "listing/run_state.h"
+#include "support/fake_display.h"
+#include "support/memory_host.h"
+
 namespace listing {
 namespace {
 
 std::string x(std::size_t n, char c = 'x') { return std::string(n, c); }
 std::string b(int code) { return std::string(1, static_cast<char>(code)); }
+
+// The description read_description writes after "GAME.ZIP " for a
+// file_id.diz of these lines.
+std::string clean_description(const std::vector<std::string>& lines) {
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
+  support::QuietConsoleLink link;
+  std::string diz;
+  for (const std::string& line : lines) diz += line + "\r\n";
+  fs.files["file_id.diz"] = diz;
+  fs.files["listabbs.txt"] = "";
+  base::Files files(fs, processes, link);
+  support::FakeStreams streams(false, false);
+  base::Console console(nullptr, nullptr, streams);
+  base::TrapModel traps;
+  RunState state;
+  Services services{console, files, traps, state};
+  files.table.open_file("listabbs.txt", kListingFile, base::FileMode::kAppend);
+  read_description(services, "GAME.ZIP");
+  files.table.close_all_files();
+  EXPECT_EQ(fs.files.count("file_id.diz"), 0u);
+  const std::string& written = fs.files.at("listabbs.txt");
+  if (!written.starts_with("GAME.ZIP ") || !written.ends_with("\r\n")) return "(no listing line: " + written + ")";
+  return written.substr(9, written.size() - 11);
+}
 
 TEST(DescriptionCleaner, FollowsTheCleaningRules) {
   const struct {
@@ -39,7 +75,6 @@ TEST(DescriptionCleaner, FollowsTheCleaningRules) {
       {"accented letters pass", {b(128) + b(164) + b(165) + b(130)}, b(128) + b(164) + b(165) + b(130) + " "},
       {"tab stays", {"a\tb"}, "a\tb "},
       {"tabs are not trimmed", {"\t a \t"}, "\t a \t "},
-      {"line feeds are ordinary", {"Line one\nLine two\n"}, "Line one\nLine two\n "},
       {"graphic before a blank becomes a blank", {"a" + b(200) + " b"}, "a b "},
       {"graphic between graphic and letter", {b(200) + b(201) + "z" + b(202)}, "z "},
       {"one graphic line after text", {"Foo", b(205) + b(205)}, "Foo "},
@@ -69,6 +104,13 @@ TEST(DescriptionCleaner, StopsOnceMoreThan999CharactersAreCollected) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(clean_description(c.lines), c.want);
   }
+}
+
+TEST(DescriptionCleaner, LineFeedsInALineAreOrdinary) {
+  // The reader ends lines at LF too; the collector itself passes them on.
+  DescriptionCollector collector;
+  collector.add_line("Line one\nLine two\n");
+  EXPECT_EQ(collector.description(), "Line one\nLine two\n ");
 }
 
 TEST(DescriptionCleaner, CollectorReportsFullAndIgnoresFurtherLines) {
