@@ -46,6 +46,29 @@ void FileTable::open_file(std::string_view name, int number, FileMode mode, Line
   if (const ErrorCode code = try_open_file(name, number, mode, line_ends, links)) raise_error(code);
 }
 
+Failure FileTable::find_end_of_file_mark(OpenFileRecord& record) {
+  // The text ends at the first end-of-file mark among the last 128 bytes,
+  // if any: the file is cut there at the first write, which would have
+  // replaced the mark; what stood behind it, which no reader ever sees, goes
+  // with it. A file closed without a line written keeps its bytes.
+  std::uint64_t size = 0;
+  Failure f = fs_.size(record.handle, size);
+  if (f != Failure::kNone || size == 0) return f;
+  const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
+  f = fs_.seek(record.handle, from);
+  std::size_t have = 0;
+  char tail[kMarkSearchLength];
+  while (f == Failure::kNone && have < size - from) {
+    std::size_t got = 0;
+    f = fs_.read(record.handle, tail + have, static_cast<std::size_t>(size - from) - have, got);
+    if (got == 0) break;
+    have += got;
+  }
+  const char* mark = std::find(tail, tail + have, kEndOfFileMark);
+  if (mark != tail + have) record.cut_at = from + static_cast<std::uint64_t>(mark - tail);
+  return f;
+}
+
 ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
                                    Links links) {
   CheckedName checked;
@@ -83,27 +106,8 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   }
   if (f != Failure::kNone) return open_append_code(f);
 
-  // Every write lands at the end of the file, whoever else writes. The text
-  // ends at the first end-of-file mark among the last 128 bytes, if any:
-  // the file is cut there at the first write, which would have replaced the
-  // mark; what stood behind it, which no reader ever sees, goes with it. A
-  // file closed without a line written keeps its bytes.
-  std::uint64_t size = 0;
-  f = fs_.size(record->handle, size);
-  if (f == Failure::kNone && size > 0) {
-    const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
-    f = fs_.seek(record->handle, from);
-    std::size_t have = 0;
-    char tail[kMarkSearchLength];
-    while (f == Failure::kNone && have < size - from) {
-      std::size_t got = 0;
-      f = fs_.read(record->handle, tail + have, static_cast<std::size_t>(size - from) - have, got);
-      if (got == 0) break;
-      have += got;
-    }
-    const char* mark = std::find(tail, tail + have, kEndOfFileMark);
-    if (mark != tail + have) record->cut_at = from + static_cast<std::uint64_t>(mark - tail);
-  }
+  // Every write lands at the end of the file, whoever else writes.
+  f = find_end_of_file_mark(*record);
   if (f != Failure::kNone) {
     fs_.close(record->handle);
     return transfer_code(f);

@@ -78,6 +78,9 @@ class FileTable {
   void release(int number);
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
+  // Appending, once opened: where the text ends (record.cut_at), if an
+  // end-of-file mark ends it.
+  Failure find_end_of_file_mark(OpenFileRecord& record);
   // Appending: bytes to the file, the mark cut off first.
   Failure write_out(OpenFileRecord& record, std::string_view bytes);
 
