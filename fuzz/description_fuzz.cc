@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/trap_model.h"
 #include "listing/description_reader.h"
 #include "listing/run_state.h"

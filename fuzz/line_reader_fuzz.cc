@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "support/memory_host.h"
 #include "text_file_model.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
 #include "base/system_ports.h"
 

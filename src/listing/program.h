@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/system_ports.h"
 
 namespace listing {

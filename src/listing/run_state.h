@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
 #include "base/text.h"
 #include "base/trap_model.h"

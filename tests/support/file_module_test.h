@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_processes.h"
 #include "host/posix/shell_commands.h"
 #include "support/faulty_file_system.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/console_link.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_processes.h"
 #include "host/posix/shell_commands.h"

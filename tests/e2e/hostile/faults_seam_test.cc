@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "listing/program.h"
 #include "base/run_end.h"
 #include "listing/steps.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/command_line.h"
 #include "host/posix/posix_processes.h"

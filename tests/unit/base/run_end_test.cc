@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_processes.h"
 #include "host/posix/startup_failure.h"
 #include "support/faulty_file_system.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "support/fake_display.h"
 #include "support/memory_host.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
 #include "base/run_exceptions.h"
 #include "listing/steps.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_file_system.h"
 #include "host/posix/posix_processes.h"
 #include "host/posix/shell_commands.h"

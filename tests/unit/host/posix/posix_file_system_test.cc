@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "host/posix/posix_processes.h"
 #include "host/posix/shell_commands.h"
 #include "support/raised_code.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_exceptions.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/posix_processes.h"
