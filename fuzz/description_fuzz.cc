@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NoStreams streams;
   fs.files["file_id.diz"] = diz;
   fs.files["listabbs.txt"] = "";
-  base::Files files(fs, processes, link);
+  base::Machine files(fs, processes, link);
   base::Console console(nullptr, nullptr, streams);
   base::TrapModel traps;
   listing::RunState state;

@@ -33,7 +33,7 @@ void check_reading(const std::string& file, std::size_t chunk) {
   support::QuietConsoleLink console;
   fs.read_chunk = chunk;
   fs.files["list.dat"] = file;
-  base::Files files(fs, processes, console);
+  base::Machine files(fs, processes, console);
   files.table.open_file("list.dat", 1, base::FileMode::kRead);
 
   const std::vector<ModelLine> want = model_lines(file);
@@ -67,7 +67,7 @@ void check_appending(const std::string& file, std::size_t chunk) {
   fs.files["listabbs.txt"] = file;
   const std::string text = file.substr(0, std::min<std::size_t>(file.size(), 40));
   {
-    base::Files files(fs, processes, console);
+    base::Machine files(fs, processes, console);
     files.table.open_file("listabbs.txt", 3, base::FileMode::kAppend);
     files.table.write_line(3, text);
     files.table.close_file(3);

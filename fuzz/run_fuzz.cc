@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t listing_before = fs.files.count("listabbs.txt") ? fs.files["listabbs.txt"].size() : 0;
   listing::ProgramEnd end;
   {
-    base::Files files(fs, commands, console);
+    base::Machine files(fs, commands, console);
     support::PlayedEnds ends;
     end = listing::run_program(console, files, ends);
     check(fs.open_handles() == 0);

@@ -1,7 +1,8 @@
-// The file module: text files under file numbers (the FileTable), what is
-// done to directories (DeleteFile, ChangeDirectory) and the running of
-// outside commands (RunCommand), each over the host's ports. No operation
-// prints; every failure raises one error code.
+// The machine as the program reaches it, the file module: text files under
+// file numbers (the FileTable), what is done to directories (DeleteFile,
+// ChangeDirectory) and the running of outside commands (RunCommand), each
+// over the host's ports. No operation prints; every failure raises one
+// error code.
 //
 // The program entry gets the real one from the host it was built for; tests
 // build it over their own FileSystem and CommandInterpreter.
@@ -15,11 +16,11 @@
 
 namespace base {
 
-struct Files {
-  Files(FileSystem& file_system, CommandInterpreter& interpreter, ConsoleLink& console)
+struct Machine {
+  Machine(FileSystem& file_system, CommandInterpreter& interpreter, ConsoleLink& console)
       : table(file_system), directories(file_system, table), commands(interpreter, console) {}
-  Files(const Files&) = delete;
-  Files& operator=(const Files&) = delete;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   FileTable table;
   Directories directories;

@@ -21,7 +21,7 @@ class Host {
   virtual ~Host() = default;
 
   virtual base::Console& console() = 0;
-  virtual base::Files& files() = 0;
+  virtual base::Machine& files() = 0;
   virtual base::EndPort& ends() = 0;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 // An end from outside after an extractor ran and before the reader deleted
 // its "file_id.diz": the file goes, so that no description is left behind.
-void remove_pending_description(base::Files& files, const RunState& state) {
+void remove_pending_description(base::Machine& files, const RunState& state) {
   if (!state.description_pending) return;
   try {
     files.table.close_file(kDescriptionFile);
@@ -27,7 +27,7 @@ void remove_pending_description(base::Files& files, const RunState& state) {
 
 }  // namespace
 
-ProgramEnd run_program(base::Console& console, base::Files& files, base::EndPort& host_ends) {
+ProgramEnd run_program(base::Console& console, base::Machine& files, base::EndPort& host_ends) {
   base::TrapModel traps;
   RunState state;
   base::RunEnds ends(files.table, console, host_ends.break_status());

@@ -16,6 +16,6 @@ struct ProgramEnd {
 
 // ends: the host's; an end request from outside that it reports ends the
 // run (base::EndSignal) at the next look.
-ProgramEnd run_program(base::Console& console, base::Files& files, base::EndPort& ends);
+ProgramEnd run_program(base::Console& console, base::Machine& files, base::EndPort& ends);
 
 }  // namespace listing

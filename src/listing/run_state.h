@@ -38,7 +38,7 @@ inline constexpr char kDescriptionFileName[] = "file_id.diz";
 
 struct Services {
   base::Console& console;
-  base::Files& files;
+  base::Machine& files;
   base::TrapModel& traps;
   RunState& state;
 };

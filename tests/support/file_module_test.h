@@ -1,4 +1,4 @@
-// A test fixture: the file module (base::Files) over the real disk with
+// A test fixture: the file module (base::Machine) over the real disk with
 // failures injected at the host seam, in a fresh current directory, its
 // console link recording.
 #pragma once
@@ -22,7 +22,7 @@ class FileModuleTest : public testing::Test {
   host::PosixProcesses processes;
   host::ShellCommands shell{processes};
   RecordingConsoleLink console;
-  base::Files files{fs, shell, console};
+  base::Machine files{fs, shell, console};
 };
 
 }  // namespace support

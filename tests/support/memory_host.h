@@ -1,4 +1,4 @@
-// In-memory stand-ins for the host beneath base::Files, for the fuzz
+// In-memory stand-ins for the host beneath base::Machine, for the fuzz
 // targets and for unit tests that need no real disk: a file system of byte
 // strings whose reads can be made short, an interpreter that starts
 // nothing, and a console link

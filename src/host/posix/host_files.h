@@ -1,7 +1,7 @@
 // The file module over the real host: owns the POSIX file system and
-// processes and the base::Files built on them. The program entry makes one:
+// processes and the base::Machine built on them. The program entry makes one:
 //   host::HostFiles host_files(console);
-//   base::Files& files = host_files.files();
+//   base::Machine& files = host_files.files();
 #pragma once
 
 #include "base/console_link.h"
@@ -26,13 +26,13 @@ class HostFiles {
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
 
-  base::Files& files() { return files_; }
+  base::Machine& files() { return files_; }
 
  private:
   PosixFileSystem file_system_;
   PosixProcesses processes_;
   ShellCommands commands_;
-  base::Files files_;
+  base::Machine files_;
 };
 
 }  // namespace host

@@ -14,7 +14,7 @@ class PosixHost final : public Host {
   PosixHost() : console_(make_console()), files_(*console_) {}
 
   base::Console& console() override { return *console_; }
-  base::Files& files() override { return files_.files(); }
+  base::Machine& files() override { return files_.files(); }
   base::EndPort& ends() override { return ends_; }
 
  private:

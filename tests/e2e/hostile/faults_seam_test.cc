@@ -42,7 +42,7 @@ RunOutcome run(support::FaultyFileSystem& disk, support::ScriptedProcesses& proc
   base::Console console(nullptr, nullptr, streams);
   RunOutcome r;
   {
-    base::Files files(disk, processes, console);
+    base::Machine files(disk, processes, console);
     support::PlayedEnds ends;
     r.end = listing::run_program(console, files, ends);
   }

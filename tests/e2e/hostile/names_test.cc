@@ -163,7 +163,7 @@ TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
   TreeProcesses processes(tree.root() + "/bin/libexec/rotulix");
   host::ShellCommands shell(processes);
   support::RecordingConsoleLink console;
-  base::Files files(fs, shell, console);
+  base::Machine files(fs, shell, console);
   {
     support::CurrentDirectory in(tree.arcs());
     for (const Case& c : cases) files.commands.run_command(c.x->prefix + files.commands.protect_word(c.name) + " file_id.diz");

@@ -31,7 +31,7 @@ struct Shown {
   base::Console console;
   support::MemoryFileSystem fs;
   support::NoProcesses processes;
-  base::Files files;
+  base::Machine files;
 };
 
 TEST(ClosingScreen, SixRowsAndTheCursorOnTheSeventh) {

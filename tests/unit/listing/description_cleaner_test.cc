@@ -32,7 +32,7 @@ std::string clean_description(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) diz += line + "\r\n";
   fs.files["file_id.diz"] = diz;
   fs.files["listabbs.txt"] = "";
-  base::Files files(fs, processes, link);
+  base::Machine files(fs, processes, link);
   support::FakeStreams streams(false, false);
   base::Console console(nullptr, nullptr, streams);
   base::TrapModel traps;

@@ -40,7 +40,7 @@ ProgramEnd run_over(support::FaultyFileSystem& fs, support::ScriptedProcesses& p
                     std::string& out, std::function<void()> check = {}) {
   support::FakeStreams streams(false, false, input);
   base::Console console(nullptr, nullptr, streams);
-  base::Files files(fs, processes, console);
+  base::Machine files(fs, processes, console);
   support::PlayedEnds ends;
   ends.check = std::move(check);
   const ProgramEnd end = run_program(console, files, ends);

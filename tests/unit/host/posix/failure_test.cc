@@ -97,7 +97,7 @@ class ErrnoToCode : public testing::Test {
   PosixProcesses processes;
   host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  base::Files files{fs, shell, console};
+  base::Machine files{fs, shell, console};
 };
 
 TEST_F(ErrnoToCode, EachOperationRaisesTheCodeOfItsTable) {

@@ -34,7 +34,7 @@ class PosixFileSystemSeam : public testing::Test {
   PosixProcesses processes;
   host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  base::Files files{fs, shell, console};
+  base::Machine files{fs, shell, console};
   support::SystemCallFaults faults;
 };
 

@@ -91,7 +91,7 @@ class RunCommandTest : public testing::Test {
   TestProcesses processes;
   host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  Files files{fs, shell, console};
+  Machine files{fs, shell, console};
 };
 
 TEST_F(RunCommandTest, ComspecGetsSlashCAndTheLineAsTwoArguments) {
@@ -231,7 +231,7 @@ TEST(RunCommand, StartFailuresByKind) {
   FailingProcesses processes;
   host::ShellCommands shell{processes};
   support::RecordingConsoleLink console;
-  Files files{fs, shell, console};
+  Machine files{fs, shell, console};
   const struct { Failure failure; ErrorCode want; } kCases[] = {
       {Failure::kNotEnoughMemory, 7}, {Failure::kFileNotFound, 5}, {Failure::kAccessDenied, 5},
       {Failure::kOther, 5},
@@ -352,7 +352,7 @@ TEST_F(RunCommandTest, ProtectedWordsReachTheCommandAsOneUnchangedArgument) {
   EXPECT_FALSE(support::exists(dir.file("pwned")));
 }
 
-// Files built with fixed program facts, as the program entry builds them,
+// Commands built with fixed program facts, as the program entry builds them,
 // take the environment at the first command and keep it with the shell's
 // PATH made of it; built without, they ask again for every command.
 TEST_F(RunCommandTest, FixedProgramFactsAreTakenAtTheFirstCommandOnly) {
@@ -374,7 +374,7 @@ TEST_F(RunCommandTest, FixedProgramFactsAreTakenAtTheFirstCommandOnly) {
     counting.exe = processes.exe;
     counting.env = base_env;
     host::ShellCommands own_shell{counting, facts};
-    Files own{fs, own_shell, console};
+    Machine own{fs, own_shell, console};
     own.commands.run_command("pkunzip FIRST.ZIP");
     counting.env[1] = "RECORD=" + second_record;
     own.commands.run_command("pkunzip SECOND.ZIP");
