@@ -1,5 +1,6 @@
-// The file module over the real host: owns the POSIX file system and
-// processes and the base::Machine built on them. The program entry makes one:
+// The file module over the real host: owns the POSIX file system, the
+// processes, the shell's commands and the base::Machine built on them. The
+// POSIX host (posix_host.cc) makes one:
 //   host::HostFiles host_files(console);
 //   base::Machine& files = host_files.files();
 #pragma once
