@@ -36,7 +36,7 @@ ErrorCode Directories::try_delete_file(std::string_view name) {
   }
   // Only a plain file counts: not a directory, not a hidden (dot) file, and
   // not a link, which is never followed to decide.
-  if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
+  if (status.link || status.kind != FileKind::kRegular || last_part(path, fs_.name_rules().separator).starts_with('.')) {
     return code::kFileNotFound;
   }
   if (files_.holds(checked.full_name)) return code::kFileAlreadyOpen;

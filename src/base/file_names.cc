@@ -80,15 +80,15 @@ std::vector<std::string_view> split_parts(std::string_view path) {
   return parts;
 }
 
-std::string join_path(const std::string& prefix, std::string_view part) {
+std::string join_path(const std::string& prefix, std::string_view part, char separator) {
   if (prefix.empty()) return std::string(part);
-  if (prefix.back() == '/') return prefix + std::string(part);
-  return prefix + "/" + std::string(part);
+  if (prefix.back() == separator) return prefix + std::string(part);
+  return prefix + separator + std::string(part);
 }
 
-std::string_view last_part(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+std::string_view last_part(std::string_view path, char separator) {
+  const std::size_t last = path.find_last_of(separator);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
 ErrorCode check_name(FileSystem& fs, std::string_view name, bool wildcards_forbidden, CheckedName& out) {

@@ -22,11 +22,12 @@ std::string system_path(std::string_view name, const NameRules& rules);
 // The non-empty parts between separators ('/' or '\').
 std::vector<std::string_view> split_parts(std::string_view path);
 
-// prefix, a '/', part (no '/' doubled; an empty prefix gives the part).
-std::string join_path(const std::string& prefix, std::string_view part);
+// prefix, the host's separator, part (the separator never doubled; an
+// empty prefix gives the part).
+std::string join_path(const std::string& prefix, std::string_view part, char separator);
 
-// The last part of a system path.
-std::string_view last_part(std::string_view path);
+// The last part of a system path, after the host's last separator.
+std::string_view last_part(std::string_view path, char separator);
 
 struct CheckedName {
   std::string path;       // for the system
