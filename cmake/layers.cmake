@@ -17,6 +17,9 @@
 # not compile, nor "host/windows/..." in a file of host/posix/.
 
 set(ROTULIX_HOST posix CACHE STRING "The host folder, src/host/<ROTULIX_HOST>/, the program is built on")
+if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/host/${ROTULIX_HOST})
+  message(FATAL_ERROR "ROTULIX_HOST=${ROTULIX_HOST}: there is no host folder src/host/${ROTULIX_HOST}/")
+endif()
 set(ROTULIX_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/include)
 
 # Warnings are errors in the code we ship: it is clean, and stays so.
