@@ -17,13 +17,16 @@ build: setup
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build build -j $(JOBS)
 
-# The same sources built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same sources built by clang, with AddressSanitizer and
+# UndefinedBehaviorSanitizer: the code stays clean under both compilers.
 build-asan: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROTULIX_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROTULIX_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-# Every test, first in the sanitizer build, then in the ordinary build; the
-# last line printed is CTest's summary of the ordinary build.
+# Every test, first in the sanitizer build (clang), then in the ordinary
+# build (the system compiler, gcc); the last line printed is CTest's summary
+# of the ordinary build.
 test: build build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)

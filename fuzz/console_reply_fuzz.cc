@@ -15,7 +15,7 @@
 #include "base/console.h"
 #include "base/display.h"
 #include "base/keys.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
-#include "base/run_exits.h"
+#include "base/machine.h"
+#include "base/run_exceptions.h"
 #include "base/trap_model.h"
 #include "fuzz_check.h"
 #include "listing/description_reader.h"
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NoStreams streams;
   fs.files["file_id.diz"] = diz;
   fs.files["listabbs.txt"] = "";
-  base::Files files(fs, processes, link);
+  base::Machine files(fs, processes, link);
   base::Console console(nullptr, nullptr, streams);
   base::TrapModel traps;
   listing::RunState state;

@@ -17,6 +17,7 @@
 #include "base/keys.h"
 #include "fuzz_check.h"
 #include "host/key_decoder.h"
+#include "host/posix/iconv_charset.h"
 #include "support/key_spelling_cases.h"
 
 namespace {
@@ -62,7 +63,7 @@ void check_recovered(host::KeyDecoder& d, bool utf8, unsigned char probe) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const bool utf8 = in.ConsumeBool();
-  const host::TerminalCharset charset(utf8 ? "UTF-8" : "IBM437");
+  const host::IconvCharset charset(utf8 ? "UTF-8" : "IBM437");
   host::KeyDecoder decoder(charset);
   std::vector<Key> keys;
   while (in.remaining_bytes() > 0) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "fuzz_check.h"
 #include "support/memory_host.h"
 #include "text_file_model.h"
@@ -32,7 +32,7 @@ void check_reading(const std::string& file, std::size_t chunk, base::LineEnds en
   support::QuietConsoleLink console;
   fs.read_chunk = chunk;
   fs.files["list.dat"] = file;
-  base::Files files(fs, processes, console);
+  base::Machine files(fs, processes, console);
   files.table.open_file("list.dat", 1, base::FileMode::kRead, ends);
 
   const std::vector<ModelLine> want = model_lines(file, ends);
@@ -66,7 +66,7 @@ void check_appending(const std::string& file, std::size_t chunk) {
   fs.files["listabbs.txt"] = file;
   const std::string text = file.substr(0, std::min<std::size_t>(file.size(), 40));
   {
-    base::Files files(fs, processes, console);
+    base::Machine files(fs, processes, console);
     files.table.open_file("listabbs.txt", 3, base::FileMode::kAppend);
     files.table.write_line(3, text);
     files.table.close_file(3);

@@ -10,10 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
 #include "fuzz_check.h"
 #include "listing/description_cleaner.h"
@@ -41,16 +42,15 @@ class Streams final : public base::ConsoleStreams {
 
 // COMSPEC names an interpreter played here: the list command writes the
 // list file, each extractor the next description of the input.
-class Commands final : public base::Processes {
+class Commands final : public base::CommandInterpreter {
  public:
   Commands(support::MemoryFileSystem& fs, FuzzedDataProvider& in) : fs_(fs), in_(in) {}
   int extractor_runs = 0;
 
-  std::vector<std::string> environment() override { return {"COMSPEC=/interpreter"}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) override {
-    const std::string line = argv.size() == 3 ? argv[2] : "";
+  // The commands are played, never parsed: the word needs no protection.
+  std::string protect_word(std::string_view word) override { return std::string(word); }
+  std::size_t max_line_length() override { return 131'071; }
+  base::CommandEnd run_line(std::string_view line) override {
     if (line == "listazip.bat") {
       if (in_.ConsumeIntegralInRange(0, 15) != 0) fs_.files["listazip.dat"] = in_.ConsumeRandomLengthString(3000);
     } else {
@@ -81,12 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t listing_before = fs.files.count("listabbs.txt") ? fs.files["listabbs.txt"].size() : 0;
   listing::ProgramEnd end;
   {
-    base::Files files(fs, commands, console);
-    end = listing::run_program(console, files, {});
+    base::Machine files(fs, commands, console);
+    support::PlayedEnds ends;
+    end = listing::run_program(console, files, ends);
     FUZZ_CHECK(fs.open_handles() == 0);
   }
   FUZZ_CHECK((end.status == base::kExitSuccess || end.status == base::kExitFailure ||
-         end.status == base::kExitInterrupted) &&
+              end.status == host::kExitInterrupted) &&
         end.signal == 0);
   // At most one line per extractor run: the name (a line of at most 3,000
   // bytes here), then a blank and a description (at most the collecting

@@ -8,19 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
 #include "base/run_end.h"
-#include "base/run_exits.h"
-#include "host/console_factory.h"
-#include "host/end_signals.h"
-#include "host/host_files.h"
-#include "host/signal_dispositions.h"
-#include "host/startup_failure.h"
+#include "base/version.h"
+#include "host/host.h"
 #include "listing/program.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "Rotulix 1.0\n";
 
 constexpr std::string_view kHelp =
     "Usage: rotulix\n"
@@ -41,7 +35,7 @@ constexpr std::string_view kHelp =
 // The answer to the command line: the text for --help or --version, or the
 // line about an option that is not ours. Other arguments are ignored.
 struct Answer {
-  std::string_view text;
+  std::string text;
   std::string error;  // one line for standard error; status 2
 };
 
@@ -74,7 +68,7 @@ Answer answer_to(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       if (answer.text.empty()) answer.text = kHelp;
     } else if (arg == "-V" || arg == "--version") {
-      if (answer.text.empty()) answer.text = kVersion;
+      if (answer.text.empty()) answer.text = std::string("Rotulix ") + base::kVersion + "\n";
     } else if (!arg.empty() && arg.front() == '-') {
       answer.error = "rotulix: unknown option '" + shown_argument(arg) + "'; see 'rotulix --help'\n";
       return answer;
@@ -93,30 +87,23 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(answer.text.data(), 1, answer.text.size(), stdout) == answer.text.size();
     return std::fflush(stdout) == 0 && written ? base::kExitSuccess : base::kExitFailure;
   }
-  // Before any handler of Rotulix's: what was ignored at the start stays so.
-  host::take_start_dispositions();
-  std::unique_ptr<base::Console> console;
-  std::unique_ptr<host::HostFiles> host_files;
+  std::unique_ptr<host::Host> machine;
   try {
-    console = host::make_console();
-    host_files = std::make_unique<host::HostFiles>(*console);
+    machine = host::make_host();
   } catch (const std::bad_alloc&) {
     return host::report_startup_failure(base::StartupFailure::kOutOfMemory);
   } catch (const std::exception&) {
     return host::report_startup_failure(base::StartupFailure::kInitialization);
   }
-  host::install_end_signal_handlers();
-  const listing::ProgramEnd end = listing::run_program(*console, host_files->files(), [] {
-    if (const int signal = host::pending_end_signal()) throw base::EndSignal{signal};
-  });
-  // A signal that ended the run, or one that arrived while the run was
+  host::watch_end_requests();
+  const listing::ProgramEnd end = listing::run_program(machine->console(), machine->files(), machine->ends());
+  // A request that ended the run, or one that arrived while the run was
   // already ending (the key prompt's wait ends on it): the process ends by
   // it, the terminal given back first, so that the parent sees why.
-  const int signal = end.signal != 0 ? end.signal : host::pending_end_signal();
-  if (signal != 0) {
-    host_files.reset();
-    console.reset();
-    host::die_by_signal(signal);
+  const int request = end.signal != 0 ? end.signal : machine->ends().pending_end_request();
+  if (request != 0) {
+    machine.reset();
+    host::end_by_request(request);
   }
   return end.status;
 }

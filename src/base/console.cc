@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "base/reply_editor.h"
 #include "base/reply_rules.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace base {
 namespace {

@@ -1,9 +1,8 @@
 // The console dialogue: the operator's screen and keyboard, and the standard
 // streams when they are redirected. Texts are code page 437 bytes.
 //
-// The program entry gets the real console from the host:
-//   #include "host/console_factory.h"
-//   std::unique_ptr<base::Console> console = host::make_console();
+// The program entry gets the real console from the host (host/host.h):
+//   base::Console& console = machine->console();
 // It owns the terminal and the standard streams; destroying it gives the
 // terminal back as it was found even when close_console() was never reached.
 #pragma once

@@ -19,7 +19,7 @@ class ConsoleStreams {
   virtual void write_error(std::string_view bytes) = 0;
 
   // One byte of standard input, or -1 at its end. Throws EndSignal when an
-  // end signal arrives from outside while it waits.
+  // end request arrives from outside while it waits.
   virtual int read_input_byte() = 0;
 };
 

@@ -36,7 +36,7 @@ ErrorCode Directories::try_delete_file(std::string_view name) {
   }
   // Only a plain file counts: not a directory, not a hidden (dot) file, and
   // not a link, which is never followed to decide.
-  if (status.link || status.kind != FileKind::kRegular || last_part(path).starts_with('.')) {
+  if (status.link || status.kind != FileKind::kRegular || last_part(path, fs_.name_rules().separator).starts_with('.')) {
     return code::kFileNotFound;
   }
   if (files_.holds(checked.full_name)) return code::kFileAlreadyOpen;
@@ -46,10 +46,9 @@ ErrorCode Directories::try_delete_file(std::string_view name) {
 }
 
 void Directories::change_directory(std::string_view name) {
-  const std::string_view rest = without_drive(name);
+  const std::string path = system_path(name, fs_.name_rules());
   // A NUL would cut the name short on its way to the system.
-  if (rest.empty() || rest.find('\0') != std::string_view::npos) raise_error(code::kPathNotFound);
-  const std::string path = system_path(rest);
+  if (path.empty() || path.find('\0') != std::string::npos) raise_error(code::kPathNotFound);
   Failure f = fs_.change_directory(path);
   if (f == Failure::kNone) return;
 

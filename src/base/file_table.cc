@@ -28,14 +28,14 @@ FileTable::~FileTable() {
   }
 }
 
-bool FileTable::is_open(int number) const { return valid_number(number) && table_[number] != nullptr; }
+bool FileTable::is_open(int number) const { return valid_number(number) && slot(number) != nullptr; }
 
 OpenFileRecord& FileTable::open_record(int number) {
   if (!is_open(number)) raise_error(code::kBadFileNameOrNumber);
-  return *table_[number];
+  return *slot(number);
 }
 
-void FileTable::release(int number) { table_[number].reset(); }
+void FileTable::release(int number) { slot(number).reset(); }
 
 bool FileTable::holds(std::string_view full_name) const {
   return std::any_of(table_.begin(), table_.end(),
@@ -44,6 +44,29 @@ bool FileTable::holds(std::string_view full_name) const {
 
 void FileTable::open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends, Links links) {
   if (const ErrorCode code = try_open_file(name, number, mode, line_ends, links)) raise_error(code);
+}
+
+Failure FileTable::find_end_of_file_mark(OpenFileRecord& record) {
+  // The text ends at the first end-of-file mark among the last 128 bytes,
+  // if any: the file is cut there at the first write, which would have
+  // replaced the mark; what stood behind it, which no reader ever sees, goes
+  // with it. A file closed without a line written keeps its bytes.
+  std::uint64_t size = 0;
+  Failure f = fs_.size(record.handle, size);
+  if (f != Failure::kNone || size == 0) return f;
+  const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
+  f = fs_.seek(record.handle, from);
+  std::size_t have = 0;
+  char tail[kMarkSearchLength];
+  while (f == Failure::kNone && have < size - from) {
+    std::size_t got = 0;
+    f = fs_.read(record.handle, tail + have, static_cast<std::size_t>(size - from) - have, got);
+    if (got == 0) break;
+    have += got;
+  }
+  const char* mark = std::find(tail, tail + have, kEndOfFileMark);
+  if (mark != tail + have) record.cut_at = from + static_cast<std::uint64_t>(mark - tail);
+  return f;
 }
 
 ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends,
@@ -57,7 +80,7 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
   CheckedName checked;
   if (const ErrorCode code = check_name(fs_, name, /*wildcards_forbidden=*/true, checked)) return code;
   if (!valid_number(number)) return code::kBadFileNameOrNumber;
-  if (table_[number]) return code::kFileAlreadyOpen;
+  if (slot(number)) return code::kFileAlreadyOpen;
   if (mode == FileMode::kAppend && holds(checked.full_name)) return code::kFileAlreadyOpen;
   auto record = std::make_unique<OpenFileRecord>();
   record->mode = mode;
@@ -75,46 +98,27 @@ ErrorCode FileTable::try_open_file(std::string_view name, int number, FileMode m
       f = fs_.open_read(path, links, record->handle);
       if (f != Failure::kNone) return failed(f, open_read_code(f));
     }
-    table_[number] = std::move(record);
+    slot(number) = std::move(record);
     return 0;
   }
 
   const std::string path = resolve_case(fs_, checked.path).path;
-  Failure f = fs_.open_read_write(path, record->handle);
+  Failure f = fs_.open_append(path, record->handle);
   if (f == Failure::kFileNotFound) {
     // A new file takes the name as given, not a case-folded one.
     f = fs_.create_file(path, record->handle);
-    if (f == Failure::kAlreadyExists) f = fs_.open_read_write(path, record->handle);
+    if (f == Failure::kAlreadyExists) f = fs_.open_append(path, record->handle);
     else if (f != Failure::kNone) return failed(f, create_code(f));
   }
   if (f != Failure::kNone) return failed(f, open_append_code(f));
 
-  // Every write lands at the end of the file, whoever else writes. The text
-  // ends at the first end-of-file mark among the last 128 bytes, if any:
-  // the file is cut there at the first write, which would have replaced the
-  // mark; what stood behind it, which no reader ever sees, goes with it. A
-  // file closed without a line written keeps its bytes.
-  std::uint64_t size = 0;
-  f = fs_.size(record->handle, size);
-  if (f == Failure::kNone && size > 0) {
-    const std::uint64_t from = size > kMarkSearchLength ? size - kMarkSearchLength : 0;
-    f = fs_.seek(record->handle, from);
-    std::size_t have = 0;
-    char tail[kMarkSearchLength];
-    while (f == Failure::kNone && have < size - from) {
-      std::size_t got = 0;
-      f = fs_.read(record->handle, tail + have, static_cast<std::size_t>(size - from) - have, got);
-      if (got == 0) break;
-      have += got;
-    }
-    const char* mark = std::find(tail, tail + have, kEndOfFileMark);
-    if (mark != tail + have) record->cut_at = from + static_cast<std::uint64_t>(mark - tail);
-  }
+  // Every write lands at the end of the file, whoever else writes.
+  f = find_end_of_file_mark(*record);
   if (f != Failure::kNone) {
     fs_.close(record->handle);
     return failed(f, transfer_code(f));
   }
-  table_[number] = std::move(record);
+  slot(number) = std::move(record);
   return 0;
 }
 
@@ -249,7 +253,7 @@ void FileTable::write_line(int number, std::string_view text) {
 
 void FileTable::close_file(int number) {
   if (!is_open(number)) return;
-  const Failure closed = fs_.close(table_[number]->handle);
+  const Failure closed = fs_.close(slot(number)->handle);
   release(number);
   if (closed != Failure::kNone) raise_error(transfer_code(closed));
 }

@@ -32,7 +32,7 @@ inline constexpr std::size_t kFileBufferSize = 512;
 struct OpenFileRecord {
   FileMode mode = FileMode::kRead;
   LineEnds line_ends = LineEnds::kCr;
-  Handle handle = -1;
+  Handle handle = kNoHandle;
   std::string full_name;
   // Reading: the bytes read ahead.
   std::array<char, kFileBufferSize> buffer{};
@@ -54,13 +54,13 @@ class FileTable {
   FileTable& operator=(const FileTable&) = delete;
 
   // line_ends: which bytes end a line read. links: the symbolic links
-  // followed to the file (reading; appending follows the running user's own).
+  // followed to the file (reading; appending follows the trusted ones).
   void open_file(std::string_view name, int number, FileMode mode,  // OpenFile
-                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kOwn);
+                 LineEnds line_ends = LineEnds::kCr, Links links = Links::kTrusted);
   // OpenFile giving back the code it would raise, 0 once the file is open:
   // for a caller to which a failure is an ordinary answer.
   ErrorCode try_open_file(std::string_view name, int number, FileMode mode, LineEnds line_ends = LineEnds::kCr,
-                          Links links = Links::kOwn);
+                          Links links = Links::kTrusted);
   bool at_end_of_file(int number);                                    // AtEndOfFile
   std::string read_line(int number);                                  // ReadLine
   // ReadLine for text whose lines may be of any length (a description an
@@ -94,8 +94,15 @@ class FileTable {
   std::string read_line_within(int number, std::size_t limit, bool refuse_longer, bool& ended);
   // Reading: makes the next byte available; false at the physical end.
   bool fill(OpenFileRecord& record);
+  // Appending, once opened: where the text ends (record.cut_at), if an
+  // end-of-file mark ends it.
+  Failure find_end_of_file_mark(OpenFileRecord& record);
   // Appending: bytes to the file, the mark cut off first.
   Failure write_out(OpenFileRecord& record, std::string_view bytes);
+
+  // The slot of a file number already checked as valid.
+  std::unique_ptr<OpenFileRecord>& slot(int number) { return table_[static_cast<std::size_t>(number)]; }
+  const std::unique_ptr<OpenFileRecord>& slot(int number) const { return table_[static_cast<std::size_t>(number)]; }
 
   FileSystem& fs_;
   std::array<std::unique_ptr<OpenFileRecord>, 256> table_;  // [1..255]

@@ -52,8 +52,8 @@ Key key_of_input_byte(unsigned char byte);
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Blocks until one key has been typed. Throws EndSignal when SIGTERM,
-  // SIGHUP or SIGINT arrives from outside while it waits.
+  // Blocks until one key has been typed. Throws EndSignal when an end
+  // request arrives from outside while it waits.
   virtual Key read_key() = 0;
   // Every key already typed (and not yet read) is dropped.
   virtual void discard_typed_ahead() = 0;

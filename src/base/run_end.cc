@@ -41,7 +41,8 @@ std::string startup_report(StartupFailure failure) {
   return out;
 }
 
-RunEnds::RunEnds(FileTable& files, ConsoleLink& console) : files_(files), console_(console) {}
+RunEnds::RunEnds(FileTable& files, ConsoleLink& console, int break_status)
+    : files_(files), console_(console), break_status_(break_status) {}
 
 bool RunEnds::close_files_reporting() {
   bool failed = false;
@@ -72,13 +73,13 @@ int RunEnds::end_break() {
   close_files_reporting();
   console_.key_prompt();
   console_.close_console();
-  return kExitInterrupted;
+  return break_status_;
 }
 
 int RunEnds::end_interrupted() {
   close_files_reporting();
   console_.close_console();
-  return kExitInterrupted;
+  return break_status_;
 }
 
 void RunEnds::end_signal(const EndSignal&) {

@@ -8,17 +8,16 @@
 
 #include "base/console_link.h"
 #include "base/file_table.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace base {
 
-// Exit statuses.
-inline constexpr int kExitSuccess = 0;      // an end through Finish
-inline constexpr int kExitFailure = 1;      // the untrapped-error report, an unrecoverable
-                                            // error shown by a trap, a start-up failure
-inline constexpr int kExitUsage = 2;        // an option that is not ours: nothing was done
-inline constexpr int kExitInterrupted = 130;  // a break, an interrupted command: as a shell
-                                              // reports an interrupted job (128 + SIGINT)
+// Exit statuses, C's own on every host. A break ends with the host's status
+// for it (EndPort::break_status).
+inline constexpr int kExitSuccess = 0;  // an end through Finish
+inline constexpr int kExitFailure = 1;  // the untrapped-error report, an unrecoverable
+                                        // error shown by a trap, a start-up failure
+inline constexpr int kExitUsage = 2;    // an option that is not ours: nothing was done
 
 // The location written when closing a file fails during an end of a run.
 inline constexpr Location kRunEndLocation{0x1A2C, 0x0E5F};
@@ -38,7 +37,8 @@ std::string startup_report(StartupFailure failure);
 
 class RunEnds {
  public:
-  RunEnds(FileTable& files, ConsoleLink& console);
+  // break_status: what end_break and end_interrupted give.
+  RunEnds(FileTable& files, ConsoleLink& console, int break_status);
 
   // Each gives the exit status.
   int end_run();                                      // EndRun
@@ -46,7 +46,7 @@ class RunEnds {
   int end_break();                                    // after "*Break*": files, key prompt, CloseConsole
   int end_interrupted();                              // after an interrupted command: files, CloseConsole
   // Files closed (pending output written), console closed; the caller then
-  // re-raises the signal with its default disposition.
+  // ends the process as the host ends it by that request.
   void end_signal(const EndSignal& signal);
 
  private:
@@ -56,6 +56,7 @@ class RunEnds {
 
   FileTable& files_;
   ConsoleLink& console_;
+  const int break_status_;
 };
 
 }  // namespace base

@@ -1,13 +1,13 @@
-// The host's services as the base layer sees them: the file system and the
-// starting of processes. host/ implements them on POSIX; tests wrap or fake
-// them to inject failures. Every call answers with a failure kind, the
+// The host's services as the base layer sees them: the file system, the
+// command interpreter and the host's own ends of a run. Each host folder implements them on its system; tests
+// wrap or fake them to inject failures. Every call answers with a failure kind, the
 // system's own report sorted into the kinds that the error tables name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace base {
@@ -38,13 +38,27 @@ struct FileStatus {
   bool link = false;                 // the name itself is a symbolic link
 };
 
-// Which symbolic links an opening follows where the file's own name should
-// be: only those that the running user owns (in every directory, as the
-// kernel's protected_symlinks does in sticky ones), or none. A link that is
-// not followed is a refusal (kAccessDenied), or with kNone no file at all.
-enum class Links { kOwn, kNone };
+// Which links an opening follows where the file's own name should be: only
+// those the host trusts (each host folder says which), or none. A link that is not followed is a refusal
+// (kAccessDenied), or with kNone no file at all.
+enum class Links { kTrusted, kNone };
 
-using Handle = int;
+// The host's own number for an open file (a descriptor, a handle's value).
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// How the host writes names, which every host decides for itself. Names as
+// the program is given them may use '/' and '\' alike and may begin with a
+// drive letter and colon; the host says what becomes of that.
+struct NameRules {
+  // Whether a leading drive letter and colon names one of the host's
+  // drives; where it has none, it is dropped and the rest names the path.
+  bool drives = false;
+  // The separator the system takes: both separators are written as it.
+  char separator = '/';
+  // The longest full name the host takes: its path limit.
+  std::size_t max_full_name = 0;
+};
 
 class FileSystem {
  public:
@@ -66,11 +80,12 @@ class FileSystem {
   // at the end of the file, whoever else writes. kAccessDenied when it is
   // read-only; kLockViolation when another process, or another opening,
   // holds any lock on it. The handle holds a write lock on the whole file
-  // until it is closed. Follows the running user's own links only.
-  virtual Failure open_read_write(const std::string& path, Handle& out) = 0;
-  // A new empty regular file, opened as open_read_write opens one;
-  // kAlreadyExists if the name is taken. Through the running user's own
-  // dangling link, its target is made.
+  // until it is closed: appending under a write lock. Follows trusted links
+  // only.
+  virtual Failure open_append(const std::string& path, Handle& out) = 0;
+  // A new empty regular file, opened as open_append opens one;
+  // kAlreadyExists if the name is taken. Through a trusted dangling link,
+  // its target is made.
   virtual Failure create_file(const std::string& path, Handle& out) = 0;
 
   // Up to size bytes; got is 0 at the physical end.
@@ -89,19 +104,22 @@ class FileSystem {
 
   // True when names on this host are read as UTF-8 (the locale's codeset).
   virtual bool names_are_utf8() = 0;
+  // How this host writes names.
+  virtual NameRules name_rules() = 0;
 };
 
 // How an outside command ended: not started (start_failure), or waited for.
-// end_signal is SIGTERM or SIGHUP when one arrived during the wait: the
-// command was sent it and waited for; or any end signal that had come
-// before the command would have started: nothing was started.
-// interrupted: the command ended by SIGINT or SIGQUIT, or one of them
-// reached Rotulix while it ran. status
-// is what the shell's $? would say of it (its exit code, or 128 and the
-// signal that ended it), -1 when it was not waited for; RunCommand never
+// end_signal is the host's number of an end request from outside (on POSIX
+// SIGTERM or SIGHUP) that arrived during the wait: the command was asked to
+// end too and waited for. interrupted: the operator interrupted the command
+// (on POSIX it ended by SIGINT or SIGQUIT, or one of them reached Rotulix
+// while it ran). status is the host's report of its end (on POSIX what the
+// shell's $? would say), -1 when it was not waited for; RunCommand never
 // looks at it. output_not_written: the command was one of Rotulix's own
 // extractors, started directly, and it said that the host kept it from
 // writing its output (no space, quota, a read-only medium, an I/O error).
+// end_signal may also be a request that came before the command would have
+// started: nothing was started then.
 struct CommandEnd {
   Failure start_failure = Failure::kNone;
   int end_signal = 0;
@@ -110,46 +128,43 @@ struct CommandEnd {
   bool output_not_written = false;
 };
 
-class Processes {
+// The host's command interpreter, as RunCommand reaches it. What every host
+// must meet, for the listing builder relies on it: a word written by
+// protect_word reaches the program that the line starts unchanged, as one
+// argument, whatever bytes it holds, and the line keeps its other words and
+// their order; a line of up to max_line_length() bytes is run; a program is
+// never looked for in the current directory (an uploaded file must never
+// run).
+class CommandInterpreter {
  public:
-  virtual ~Processes() = default;
+  virtual ~CommandInterpreter() = default;
 
-  // The program's environment, entry by entry ("NAME=value").
-  virtual std::vector<std::string> environment() = 0;
-  // Rotulix's own tool directory (the extractors), when it exists.
-  virtual std::optional<std::string> tool_directory() = 0;
-  // The directory of Rotulix's own executable.
-  virtual std::optional<std::string> executable_directory() = 0;
-  // Starts argv[0] (a path, never searched) with argv and env, and waits
-  // for its end. The command gets the dispositions a shell would give it
-  // (those ignored when Rotulix started stay ignored, the others default)
-  // and an open signal mask; Rotulix takes interrupt and quit meanwhile as
-  // the command's (CommandEnd::interrupted).
-  virtual CommandEnd run_and_wait(const std::vector<std::string>& argv,
-                                  const std::vector<std::string>& env) = 0;
+  // The word as the interpreter must read it to hand every byte on
+  // literally, as one argument.
+  virtual std::string protect_word(std::string_view word) = 0;
+  // The longest command line the host takes: its own limit.
+  virtual std::size_t max_line_length() = 0;
+  // Runs the line the host's way, in the current directory, and waits for
+  // its end. The command gets the host's default handling of interrupts;
+  // the operator's interrupt meanwhile is the command's
+  // (CommandEnd::interrupted).
+  virtual CommandEnd run_line(std::string_view line) = 0;
+};
 
-  // Starts the program that /bin/sh -c would start for the simple command
-  // `words` in env: words[0] looked up on env's PATH as the shell does, the
-  // environment as the shell hands it on, then waited for as run_and_wait
-  // does. Wherever the shell would do something else (no program found, one
-  // it cannot execute, an environment it would not pass on as it is), nothing
-  // is started and start_failure says so: the caller gives the line to the
-  // shell. A host without direct starts, this default, starts nothing.
-  virtual CommandEnd run_simple_command(const std::vector<std::string>& words,
-                                        const std::vector<std::string>& env) {
-    (void)words;
-    (void)env;
-    return CommandEnd{Failure::kOther};
-  }
+// The ends of a run that are the host's own: the status of a run ended as
+// a break, and the end requests that come from outside (on POSIX SIGTERM,
+// SIGHUP or SIGINT). How the process then ends by a request is the host's
+// too (the program entry asks it, once the run has closed its files and
+// its console).
+class EndPort {
+ public:
+  virtual ~EndPort() = default;
 
-  // The first directory of search_path (absolute directories separated by
-  // ':') that holds name as an executable regular file, joined with it.
-  // This default finds nothing.
-  virtual std::optional<std::string> find_program(const std::string& name, const std::string& search_path) {
-    (void)name;
-    (void)search_path;
-    return std::nullopt;
-  }
+  // The exit status of a run ended as a break: Ctrl-C or Ctrl-Break at a
+  // reply, or an outside command that the operator interrupted.
+  virtual int break_status() = 0;
+  // The host's number of an end request that has arrived, or 0.
+  virtual int pending_end_request() = 0;
 };
 
 }  // namespace base

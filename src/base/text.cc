@@ -27,8 +27,6 @@ Text text_concat(std::string_view a, std::string_view b) {
   }
 }
 
-std::size_t text_length(std::string_view t) { return t.size(); }
-
 int char_code(std::string_view t) {
   if (t.empty()) raise_error(code::kIllegalFunctionCall);
   return static_cast<unsigned char>(t.front());

@@ -19,8 +19,6 @@ int text_compare(std::string_view a, std::string_view b);
 // The bytes of a, then those of b; longer than 32,767 bytes raises 5.
 Text text_concat(std::string_view a, std::string_view b);
 
-std::size_t text_length(std::string_view t);
-
 // The value of the first byte, 0 to 255; an empty text raises 5.
 int char_code(std::string_view t);
 

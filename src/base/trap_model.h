@@ -10,7 +10,7 @@
 
 #include "base/errors.h"
 #include "base/location.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace base {
 

@@ -162,105 +162,124 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       ground(byte, out);
       return;
     case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-        params_.clear();
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-        params_.clear();
-      } else if (byte == 0x1B) {
-        out.push_back(key(KeyKind::kEscape));  // the second ESC may begin a sequence
-      } else if (byte == 0x03 || byte == 0x1C) {
-        // The break stays the break, whatever came just before it.
-        state_ = State::kGround;
-        out.push_back(key(KeyKind::kBreak));
-      } else if (byte >= 0x80) {
-        // Alt with a character beyond ASCII: one key once it is whole.
-        alt_ = true;
-        state_ = State::kGround;
-        ground(byte, out);
-      } else {
-        // ESC at once followed by a key is how terminals send Alt+key: one
-        // key, which has no role.
-        state_ = State::kGround;
-        out.push_back(key(KeyKind::kOther));
-      }
+      after_escape(byte, out);
       return;
     case State::kCsi:
-      if (params_.empty() && byte == '[') {
-        state_ = State::kLinuxFunction;  // ESC [ [ A: the Linux console's F1..F5
-      } else if (byte >= 0x20 && byte <= 0x3F) {
-        params_.push_back(static_cast<char>(byte));
-        if (params_.size() > kMaxParams) {
-          state_ = State::kOverlong;  // junk: swallowed up to its final byte
-          params_.clear();
-        }
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        state_ = State::kGround;
-        out.push_back(csi_key(byte));
-        params_.clear();
-      } else {
-        // A control byte or ESC cuts the sequence short; the byte counts.
-        reset();
-        ground(byte, out);
-      }
+      in_csi(byte, out);
       return;
     case State::kSs3:
-      if (byte >= '0' && byte <= '9' && params_.size() < kMaxParams) {
-        params_.push_back(static_cast<char>(byte));  // ESC O 5 D
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        state_ = State::kGround;
-        out.push_back(ss3_key(byte));
-        params_.clear();
-      } else {
-        reset();
-        ground(byte, out);
-      }
+      in_ss3(byte, out);
       return;
     case State::kOverlong:
       if (byte >= 0x20 && byte <= 0x3F) return;
-      state_ = State::kGround;
-      if (byte >= 0x40 && byte <= 0x7E) {
-        out.push_back(key(KeyKind::kOther));
-      } else {
-        ground(byte, out);
-      }
+      final_byte(byte, out);
       return;
     case State::kLinuxFunction:
-      state_ = State::kGround;
-      if (byte >= 0x40 && byte <= 0x7E) {
-        out.push_back(key(KeyKind::kOther));
-      } else {
-        ground(byte, out);
-      }
+      final_byte(byte, out);
       return;
     case State::kUtf8:
-      if ((byte & 0xC0) != 0x80) {
-        state_ = State::kGround;
-        character(key(KeyKind::kRefused), out);
-        ground(byte, out);
-        return;
-      }
-      code_point_ = (code_point_ << 6) | (byte & 0x3F);
-      if (--continuation_ == 0) {
-        state_ = State::kGround;
-        const std::optional<unsigned char> cp = base::cp437_byte(code_point_);
-        character(cp && *cp >= 0x20 ? base::char_key(*cp) : key(KeyKind::kRefused), out);
-      }
+      in_utf8(byte, out);
       return;
     case State::kLocal:
-      if (byte < 0x20 || byte == 0x7F) {
-        // A control byte cuts the character short; the byte counts.
-        state_ = State::kGround;
-        local_.clear();
-        character(key(KeyKind::kRefused), out);
-        ground(byte, out);
-        return;
-      }
-      local_.push_back(static_cast<char>(byte));
-      local_character(out);
+      in_local(byte, out);
       return;
   }
+}
+
+void KeyDecoder::after_escape(unsigned char byte, std::vector<Key>& out) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+    params_.clear();
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+    params_.clear();
+  } else if (byte == 0x1B) {
+    out.push_back(key(KeyKind::kEscape));  // the second ESC may begin a sequence
+  } else if (byte == 0x03 || byte == 0x1C) {
+    // The break stays the break, whatever came just before it.
+    state_ = State::kGround;
+    out.push_back(key(KeyKind::kBreak));
+  } else if (byte >= 0x80) {
+    // Alt with a character beyond ASCII: one key once it is whole.
+    alt_ = true;
+    state_ = State::kGround;
+    ground(byte, out);
+  } else {
+    // ESC at once followed by a key is how terminals send Alt+key: one
+    // key, which has no role.
+    state_ = State::kGround;
+    out.push_back(key(KeyKind::kOther));
+  }
+}
+
+void KeyDecoder::in_csi(unsigned char byte, std::vector<Key>& out) {
+  if (params_.empty() && byte == '[') {
+    state_ = State::kLinuxFunction;  // ESC [ [ A: the Linux console's F1..F5
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    params_.push_back(static_cast<char>(byte));
+    if (params_.size() > kMaxParams) {
+      state_ = State::kOverlong;  // junk: swallowed up to its final byte
+      params_.clear();
+    }
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::kGround;
+    out.push_back(csi_key(byte));
+    params_.clear();
+  } else {
+    // A control byte or ESC cuts the sequence short; the byte counts.
+    reset();
+    ground(byte, out);
+  }
+}
+
+void KeyDecoder::in_ss3(unsigned char byte, std::vector<Key>& out) {
+  if (byte >= '0' && byte <= '9' && params_.size() < kMaxParams) {
+    params_.push_back(static_cast<char>(byte));  // ESC O 5 D
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    state_ = State::kGround;
+    out.push_back(ss3_key(byte));
+    params_.clear();
+  } else {
+    reset();
+    ground(byte, out);
+  }
+}
+
+void KeyDecoder::final_byte(unsigned char byte, std::vector<Key>& out) {
+  state_ = State::kGround;
+  if (byte >= 0x40 && byte <= 0x7E) {
+    out.push_back(key(KeyKind::kOther));
+  } else {
+    ground(byte, out);
+  }
+}
+
+void KeyDecoder::in_utf8(unsigned char byte, std::vector<Key>& out) {
+  if ((byte & 0xC0) != 0x80) {
+    state_ = State::kGround;
+    character(key(KeyKind::kRefused), out);
+    ground(byte, out);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--continuation_ == 0) {
+    state_ = State::kGround;
+    const std::optional<unsigned char> cp = base::cp437_byte(code_point_);
+    character(cp && *cp >= 0x20 ? base::char_key(*cp) : key(KeyKind::kRefused), out);
+  }
+}
+
+void KeyDecoder::in_local(unsigned char byte, std::vector<Key>& out) {
+  if (byte < 0x20 || byte == 0x7F) {
+    // A control byte cuts the character short; the byte counts.
+    state_ = State::kGround;
+    local_.clear();
+    character(key(KeyKind::kRefused), out);
+    ground(byte, out);
+    return;
+  }
+  local_.push_back(static_cast<char>(byte));
+  local_character(out);
 }
 
 void KeyDecoder::timeout(std::vector<Key>& out) {

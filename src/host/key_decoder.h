@@ -31,7 +31,17 @@ class KeyDecoder {
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8, kLocal, kOverlong };
 
+  // One byte, in the state its name says.
   void ground(unsigned char byte, std::vector<base::Key>& out);
+  void after_escape(unsigned char byte, std::vector<base::Key>& out);
+  void in_csi(unsigned char byte, std::vector<base::Key>& out);
+  void in_ss3(unsigned char byte, std::vector<base::Key>& out);
+  void in_utf8(unsigned char byte, std::vector<base::Key>& out);
+  void in_local(unsigned char byte, std::vector<base::Key>& out);
+  // The byte that ends a sequence no key is made of (an overlong one, the
+  // Linux console's function keys): one key of no role, or, when it ends
+  // nothing, a byte of its own.
+  void final_byte(unsigned char byte, std::vector<base::Key>& out);
   // A character key, or the Alt+key it is part of.
   void character(base::Key k, std::vector<base::Key>& out);
   // The terminal's own character in local_, once it is whole.

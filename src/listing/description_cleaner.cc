@@ -115,13 +115,4 @@ base::Text DescriptionCollector::description() const {
   return out;
 }
 
-base::Text clean_description(std::span<const base::Text> lines) {
-  DescriptionCollector collector;
-  for (const base::Text& line : lines) {
-    if (collector.full()) break;
-    collector.add_line(line);
-  }
-  return collector.description();
-}
-
 }  // namespace listing

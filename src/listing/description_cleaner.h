@@ -5,7 +5,6 @@
 // every run of blanks shrunk to one. Pure: no file is touched.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "base/text.h"
@@ -49,9 +48,5 @@ class DescriptionCollector {
 };
 
 bool is_graphic(unsigned char c);
-
-// The description the lines give, as the reader writes it after the blank
-// that follows the archive name.
-base::Text clean_description(std::span<const base::Text> lines);
 
 }  // namespace listing

@@ -13,7 +13,7 @@ namespace {
 
 // An end from outside after an extractor ran and before the reader deleted
 // its "file_id.diz": the file goes, so that no description is left behind.
-void remove_pending_description(base::Files& files, const RunState& state) {
+void remove_pending_description(base::Machine& files, const RunState& state) {
   if (!state.description_pending) return;
   try {
     files.table.close_file(kDescriptionFile);
@@ -27,11 +27,13 @@ void remove_pending_description(base::Files& files, const RunState& state) {
 
 }  // namespace
 
-ProgramEnd run_program(base::Console& console, base::Files& files, std::function<void()> check_end_signal) {
+ProgramEnd run_program(base::Console& console, base::Machine& files, base::EndPort& host_ends) {
   base::TrapModel traps;
   RunState state;
-  base::RunEnds ends(files.table, console);
-  RunDriver driver({console, files, traps, state}, ends, std::move(check_end_signal));
+  base::RunEnds ends(files.table, console, host_ends.break_status());
+  RunDriver driver({console, files, traps, state}, ends, [&host_ends] {
+    if (const int request = host_ends.pending_end_request()) throw base::EndSignal{request};
+  });
   // The run, then the end it reached.
   try {
     console.open_console();

@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "base/run_end.h"
+#include "base/version.h"
 #include "listing/run_state.h"
 
 namespace listing {
 
-inline constexpr char kVersionText[] = "1.0";
+inline constexpr const char* kVersionText = base::kVersion;
 inline constexpr char kDirectoryPrompt[] = "Ruta ficheros comprimidos [unidad:\\ruta]: ";
 
 class RunDriver {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
 #include "base/text.h"
 #include "base/trap_model.h"
@@ -39,7 +39,7 @@ inline constexpr char kDescriptionFileName[] = "file_id.diz";
 
 struct Services {
   base::Console& console;
-  base::Files& files;
+  base::Machine& files;
   base::TrapModel& traps;
   RunState& state;
 };

@@ -15,9 +15,9 @@
 
 #include "base/console.h"
 #include "base/errors.h"
-#include "base/run_exits.h"
-#include "host/console_factory.h"
-#include "host/end_signals.h"
+#include "base/run_exceptions.h"
+#include "host/posix/console_factory.h"
+#include "host/posix/end_signals.h"
 
 namespace {
 

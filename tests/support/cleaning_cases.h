@@ -45,7 +45,6 @@ inline const std::vector<CleaningCase>& cleaning_cases() {
       {"accented letters pass", {b(128) + b(164) + b(165) + b(130)}, b(128) + b(164) + b(165) + b(130) + " "},
       {"tab stays", {"a\tb"}, "a\tb "},
       {"tabs are not trimmed", {"\t a \t"}, "\t a \t "},
-      {"line feeds are ordinary", {"Line one\nLine two\n"}, "Line one\nLine two\n "},
       {"graphic before a blank becomes a blank", {"a" + b(200) + " b"}, "a b "},
       {"graphic between graphic and letter", {b(200) + b(201) + "z" + b(202)}, "z "},
       {"one graphic line after text", {"Foo", b(205) + b(205)}, "Foo "},

@@ -1,6 +1,6 @@
 #include "support/fake_display.h"
 
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 
 namespace support {
 

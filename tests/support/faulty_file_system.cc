@@ -61,9 +61,9 @@ Failure FaultyFileSystem::open_read(const std::string& path, base::Links links, 
   const Failure f = PosixFileSystem::open_read(path, links, out);
   return opened(path, f, out);
 }
-Failure FaultyFileSystem::open_read_write(const std::string& path, base::Handle& out) {
-  if (Failure f = injected(Op::kOpenReadWrite, last_part(path)); f != Failure::kNone) return f;
-  const Failure f = PosixFileSystem::open_read_write(path, out);
+Failure FaultyFileSystem::open_append(const std::string& path, base::Handle& out) {
+  if (Failure f = injected(Op::kOpenAppend, last_part(path)); f != Failure::kNone) return f;
+  const Failure f = PosixFileSystem::open_append(path, out);
   return opened(path, f, out);
 }
 Failure FaultyFileSystem::create_file(const std::string& path, base::Handle& out) {

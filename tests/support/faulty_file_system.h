@@ -10,11 +10,11 @@
 #include <map>
 #include <string>
 
-#include "host/posix_file_system.h"
+#include "host/posix/posix_file_system.h"
 
 namespace support {
 
-enum class Op { kOpenRead, kOpenReadWrite, kCreate, kRead, kWrite, kSize, kSeek, kTruncate, kClose, kRemove,
+enum class Op { kOpenRead, kOpenAppend, kCreate, kRead, kWrite, kSize, kSeek, kTruncate, kClose, kRemove,
                 kChangeDirectory, kStatus, kCurrentDirectory };
 
 class FaultyFileSystem : public host::PosixFileSystem {
@@ -43,7 +43,7 @@ class FaultyFileSystem : public host::PosixFileSystem {
   base::Failure change_directory(const std::string& path) override;
   base::Failure status(const std::string& path, base::FileStatus& out) override;
   base::Failure open_read(const std::string& path, base::Links links, base::Handle& out) override;
-  base::Failure open_read_write(const std::string& path, base::Handle& out) override;
+  base::Failure open_append(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;

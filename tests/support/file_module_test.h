@@ -1,12 +1,13 @@
-// A test fixture: the file module (base::Files) over the real disk with
+// A test fixture: the file module (base::Machine) over the real disk with
 // failures injected at the host seam, in a fresh current directory, its
 // console link recording.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "base/files.h"
-#include "host/posix_processes.h"
+#include "base/machine.h"
+#include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_console_link.h"
 #include "support/scratch_dir.h"
@@ -19,8 +20,9 @@ class FileModuleTest : public testing::Test {
   TempDir dir;
   FaultyFileSystem fs;
   host::PosixProcesses processes;
+  host::ShellCommands shell{processes};
   RecordingConsoleLink console;
-  base::Files files{fs, processes, console};
+  base::Machine files{fs, shell, console};
 };
 
 }  // namespace support

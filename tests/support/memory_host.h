@@ -1,6 +1,7 @@
-// In-memory stand-ins for the host beneath base::Files, for the fuzz
+// In-memory stand-ins for the host beneath base::Machine, for the fuzz
 // targets and for unit tests that need no real disk: a file system of byte
-// strings whose reads can be made short, no processes, and a console link
+// strings whose reads can be made short, an interpreter that starts
+// nothing, and a console link
 // that records nothing. Fast enough to run a million inputs a minute and
 // with no state left between inputs. Header only: the fuzz targets build
 // without the test libraries.
@@ -8,17 +9,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console_link.h"
 #include "base/system_ports.h"
+#include "host/posix/posix_host.h"
 
 namespace support {
 
-class MemoryFileSystem final : public base::FileSystem {
+class MemoryFileSystem : public base::FileSystem {
  public:
   // Each read hands back at most this many bytes (at least 1).
   std::size_t read_chunk = 512;
@@ -58,7 +62,7 @@ class MemoryFileSystem final : public base::FileSystem {
   base::Failure open_read(const std::string& path, base::Links, base::Handle& out) override {
     return open(path, false, out);
   }
-  base::Failure open_read_write(const std::string& path, base::Handle& out) override {
+  base::Failure open_append(const std::string& path, base::Handle& out) override {
     return open(path, true, out);
   }
   base::Failure create_file(const std::string& path, base::Handle& out) override {
@@ -104,6 +108,7 @@ class MemoryFileSystem final : public base::FileSystem {
     return files.erase(path) ? base::Failure::kNone : base::Failure::kFileNotFound;
   }
   bool names_are_utf8() override { return false; }
+  base::NameRules name_rules() override { return {false, '/', 4096}; }
 
   std::size_t open_handles() const { return handles_.size(); }
 
@@ -123,13 +128,23 @@ class MemoryFileSystem final : public base::FileSystem {
   base::Handle next_handle_ = 3;
 };
 
-class NoProcesses final : public base::Processes {
+class NoProcesses final : public base::CommandInterpreter {
  public:
-  std::vector<std::string> environment() override { return {}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>&, const std::vector<std::string>&) override {
-    return {base::Failure::kOther, 0};
+  // Nothing is ever started, so no word needs protecting.
+  std::string protect_word(std::string_view word) override { return std::string(word); }
+  std::size_t max_line_length() override { return 131'071; }
+  base::CommandEnd run_line(std::string_view) override { return {base::Failure::kOther, 0}; }
+};
+
+// The host's ends as the POSIX host has them; the end requests from outside
+// are played by `check`, which throws base::EndSignal to end the run.
+class PlayedEnds final : public base::EndPort {
+ public:
+  std::function<void()> check;
+  int break_status() override { return host::kExitInterrupted; }
+  int pending_end_request() override {
+    if (check) check();
+    return 0;
   }
 };
 

@@ -1,6 +1,6 @@
 #include "support/pty_screen.h"
 
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 #include <errno.h>
 #include <fcntl.h>

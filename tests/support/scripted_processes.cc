@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/posix/command_line.h"
+#include "host/posix/shell_commands.h"
 #include "support/test_files.h"
 
 namespace support {
@@ -23,8 +25,12 @@ int ScriptedProcesses::extractor_runs() const {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l != "listazip.bat"; }));
 }
 
-base::CommandEnd ScriptedProcesses::run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>&) {
-  lines.push_back(argv.size() == 3 && argv[1] == "/C" ? argv[2] : "(bad arguments)");
+std::string ScriptedProcesses::protect_word(std::string_view word) { return host::protect_shell_word(word); }
+
+std::size_t ScriptedProcesses::max_line_length() { return host::kMaxCommandLineLength; }
+
+base::CommandEnd ScriptedProcesses::run_line(std::string_view line) {
+  lines.emplace_back(line);
   return script ? script(lines.back()) : base::CommandEnd{};
 }
 

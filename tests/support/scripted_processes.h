@@ -1,19 +1,20 @@
-// The command interpreter named by COMSPEC, played in-process: each command
-// line is recorded and handed to a script that acts as the command would,
-// in the current directory. No process is started.
+// The host's command interpreter, played in-process: each command line is
+// recorded and handed to a script that acts as the command would, in the
+// current directory. No process is started. Words are protected as the
+// POSIX host protects them.
 #pragma once
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/system_ports.h"
 
 namespace support {
 
-class ScriptedProcesses : public base::Processes {
+class ScriptedProcesses : public base::CommandInterpreter {
  public:
   // What a command line does; without a script every command runs and
   // does nothing.
@@ -28,10 +29,9 @@ class ScriptedProcesses : public base::Processes {
   // The command lines other than the list command's.
   int extractor_runs() const;
 
-  std::vector<std::string> environment() override { return {"COMSPEC=/stand-in/interpreter"}; }
-  std::optional<std::string> tool_directory() override { return std::nullopt; }
-  std::optional<std::string> executable_directory() override { return std::nullopt; }
-  base::CommandEnd run_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env) override;
+  std::string protect_word(std::string_view word) override;
+  std::size_t max_line_length() override;
+  base::CommandEnd run_line(std::string_view line) override;
 };
 
 }  // namespace support

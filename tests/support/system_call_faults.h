@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <map>
 
-#include "host/system_calls.h"
+#include "host/posix/system_calls.h"
 
 namespace support {
 

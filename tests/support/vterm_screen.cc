@@ -4,29 +4,9 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace support {
-namespace {
-
-void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
-
 VtermScreen::VtermScreen(int cols, int rows) : cols_(cols), rows_(rows) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
@@ -84,7 +64,7 @@ std::string VtermScreen::row_text(int r) const {
       continue;
     }
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      append_utf8(out, cell.chars[i]);
+      base::append_utf8(out, cell.chars[i]);
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -104,7 +84,7 @@ CellInfo VtermScreen::cell(int r, int c) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
   CellInfo info;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(info.text, cell.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) base::append_utf8(info.text, cell.chars[i]);
   info.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
   info.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
   if (VTERM_COLOR_IS_INDEXED(&cell.fg)) info.fg_index = cell.fg.indexed.idx;

@@ -84,7 +84,7 @@ class MsbBits {
  public:
   void put(std::uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i) {
-      acc_ = static_cast<unsigned char>((acc_ << 1) | ((value >> i) & 1));
+      acc_ = static_cast<unsigned char>((static_cast<std::uint32_t>(acc_) << 1) | ((value >> i) & 1));
       if (++used_ == 8) {
         out_ += static_cast<char>(acc_);
         acc_ = 0;

@@ -44,7 +44,7 @@ std::string shrink_literal(const std::string& data) {
   // Every byte a 9-bit literal code; codes 0-255 always decode, whatever the
   // dictionary holds.
   BitWriter w;
-  for (unsigned char c : data) w.put(c, 9);
+  for (const char c : data) w.put(static_cast<unsigned char>(c), 9);
   return w.finish();
 }
 
@@ -55,7 +55,8 @@ std::string implode_literal(const std::string& data) {
   std::string out;
   for (int tree = 0; tree < 2; ++tree) out += std::string("\x03\xF5\xF5\xF5\xF5", 5);
   BitWriter w;
-  for (unsigned char c : data) {
+  for (const char byte : data) {
+    const auto c = static_cast<unsigned char>(byte);
     w.put(1, 1);
     w.put(c, 8);
   }

@@ -12,12 +12,13 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "listing/program.h"
 #include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_host.h"
 #include "support/run_report.h"
 #include "support/scripted_processes.h"
 #include "support/scratch_dir.h"
@@ -41,8 +42,9 @@ RunOutcome run(support::FaultyFileSystem& disk, support::ScriptedProcesses& proc
   base::Console console(nullptr, nullptr, streams);
   RunOutcome r;
   {
-    base::Files files(disk, processes, console);
-    r.end = listing::run_program(console, files, {});
+    base::Machine files(disk, processes, console);
+    support::PlayedEnds ends;
+    r.end = listing::run_program(console, files, ends);
   }
   r.out = streams.output();
   r.listing = support::read_file(arcs + "/listabbs.txt");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/commands.h"
+#include "host/posix/shell_commands.h"
 #include "listing/steps.h"
 #include "support/private_tree.h"
 #include "support/run_report.h"
@@ -42,7 +42,7 @@ TEST(LongPaths, ADeepDirectoryAndLongNamesGiveAnExactListing) {
   std::string end = "Gracias por usar Rotulix\r\n";
   for (const std::string& name : names) {
     SCOPED_TRACE(name.size());
-    if (("pkunzip " + name + " file_id.diz").size() > base::kMaxCommandLineLength) {
+    if (("pkunzip " + name + " file_id.diz").size() > host::kMaxCommandLineLength) {
       end = support::untrapped_report("Illegal function call", listing::steps::kRunExtractor);
       break;
     }

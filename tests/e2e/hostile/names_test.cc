@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "base/command_line.h"
-#include "base/files.h"
-#include "host/posix_file_system.h"
-#include "host/posix_processes.h"
+#include "base/machine.h"
+#include "host/posix/posix_file_system.h"
+#include "host/posix/command_line.h"
+#include "host/posix/posix_processes.h"
+#include "host/posix/shell_commands.h"
 #include "base/run_end.h"
 #include "listing/steps.h"
 #include "support/scratch_dir.h"
@@ -160,8 +161,9 @@ TEST(HostileNames, EveryNameReachesTheExtractorAsOneArgumentThroughRunCommand) {
 
   host::PosixFileSystem fs;
   TreeProcesses processes(tree.root() + "/bin/libexec/rotulix");
+  host::ShellCommands shell(processes);
   support::RecordingConsoleLink console;
-  base::Files files(fs, processes, console);
+  base::Machine files(fs, shell, console);
   {
     support::CurrentDirectory in(tree.arcs());
     for (const Case& c : cases) files.commands.run_command(c.x->prefix + files.commands.protect_word(c.name) + " file_id.diz");
@@ -197,8 +199,8 @@ TEST(HostileNames, EveryLineStartsDirectlyAsTheShellWouldStartIt) {
   expect_every_byte_used(cases, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));
-    const std::string line = c.x->prefix + base::protect_shell_word(c.name) + " file_id.diz";
-    const std::optional<std::vector<std::string>> words = base::plain_command_words(line);
+    const std::string line = c.x->prefix + host::protect_shell_word(c.name) + " file_id.diz";
+    const std::optional<std::vector<std::string>> words = host::plain_command_words(line);
     ASSERT_TRUE(words.has_value()) << "every extractor line is plain";
 
     std::filesystem::remove(record);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/run_end.h"
+#include "host/posix/posix_host.h"
 #include "support/private_tree.h"
 #include "support/pty_screen.h"
 #include "support/tool_run.h"
@@ -162,7 +163,7 @@ TEST_F(EndSignal, InterruptTypedDuringAnExtractorEndsTheRunAfterIt) {
     ASSERT_TRUE(wait_until(screen, [&] { return support::read_file(tree.ctl("pid")).size() > 1; }));
     const pid_t extractor = std::stoi(support::read_file(tree.ctl("pid")));
     screen.type(key);
-    EXPECT_EQ(screen.wait_exit(20s), base::kExitInterrupted);
+    EXPECT_EQ(screen.wait_exit(20s), host::kExitInterrupted);
     EXPECT_TRUE(same_modes(screen.modes(), screen.initial_modes())) << "terminal modes given back";
     EXPECT_TRUE(screen.cursor_visible());
     EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "Z.ZIP some text \r\n");
@@ -187,7 +188,7 @@ TEST_F(EndSignal, InterruptSentToRotulixDuringAnExtractorEndsTheRunAfterIt) {
   ASSERT_TRUE(wait_until(screen, [&] { return support::read_file(tree.ctl("pid")).size() > 1; }));
   screen.send_signal(SIGINT);
   support::write_file(tree.ctl("go"), "");
-  EXPECT_EQ(screen.wait_exit(20s), base::kExitInterrupted);
+  EXPECT_EQ(screen.wait_exit(20s), host::kExitInterrupted);
   EXPECT_EQ(support::read_file(tree.ctl("ended")), "ended\n") << "the extractor ran to its end";
   EXPECT_TRUE(same_modes(screen.modes(), screen.initial_modes()));
   EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "Z.ZIP some text \r\n");

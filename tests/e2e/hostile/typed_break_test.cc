@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/run_end.h"
+#include "host/posix/posix_host.h"
 #include "support/private_tree.h"
 #include "support/pty_screen.h"
 #include "support/test_files.h"
@@ -94,7 +95,7 @@ TEST(TypedBreak, EveryBreakTypedDuringTheNameLoopEndsTheRun) {
     EXPECT_TRUE(calls == lines || calls == lines + 1) << calls << " extractors, " << lines << " lines";
     EXPECT_FALSE(support::exists(tree.arcs() + "/file_id.diz"));
     EXPECT_TRUE(same_modes(screen.modes(), screen.initial_modes())) << "terminal modes given back";
-    if (status == base::kExitInterrupted) ++ended;
+    if (status == host::kExitInterrupted) ++ended;
   }
   EXPECT_EQ(ended, kTries) << "every typed break ended the run";
 }
@@ -120,7 +121,7 @@ TEST(TypedBreak, ABreakTypedAsAByteDuringACommandEndsTheRunAfterIt) {
   ASSERT_FALSE(screen.modes().c_lflag & ISIG) << "the command has the operator's modes";
   screen.type("\x03");
   support::write_file(tree.ctl("go"), "");
-  EXPECT_EQ(screen.wait_exit(20s), base::kExitInterrupted);
+  EXPECT_EQ(screen.wait_exit(20s), host::kExitInterrupted);
   EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP d \r\nB.ZIP d \r\n")
       << "B's command had ended well; C's never ran";
   EXPECT_EQ(tree.calls().size(), 2u);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/run_end.h"
+#include "host/posix/posix_host.h"
 #include "listing/steps.h"
 #include "support/listing_fixture.h"
 #include "support/tool_run.h"
@@ -451,7 +452,7 @@ TEST(RedirectedRun, BreakAtAPromptEndsTheRunAtOnce) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    expect_end_before_finish(f, c.input, c.out, base::kExitInterrupted);
+    expect_end_before_finish(f, c.input, c.out, host::kExitInterrupted);
   }
 }
 

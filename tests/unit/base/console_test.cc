@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/errors.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "support/fake_display.h"
 
 namespace {

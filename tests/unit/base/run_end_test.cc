@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
-#include "host/posix_processes.h"
-#include "host/startup_failure.h"
+#include "base/machine.h"
+#include "host/posix/posix_processes.h"
+#include "host/posix/startup_failure.h"
 #include "support/faulty_file_system.h"
 #include "support/file_module_test.h"
 #include "support/recording_console_link.h"
@@ -19,6 +19,9 @@
 
 namespace base {
 namespace {
+
+// The status a host gives a break; RunEnds hands it back unchanged.
+constexpr int kBreakStatus = 130;
 
 using support::read_file;
 using support::Op;
@@ -58,7 +61,7 @@ class RunEndsTest : public support::FileModuleTest {
     EXPECT_EQ(fs.open_handles(), 0);
   }
 
-  RunEnds ends{files.table, console};
+  RunEnds ends{files.table, console, kBreakStatus};
 };
 
 TEST_F(RunEndsTest, UntrappedEndReportsClosesFilesPromptsAndClosesTheConsole) {
@@ -99,7 +102,7 @@ TEST_F(RunEndsTest, NormalEndThatCannotCloseReportsAndPrompts) {
 
 TEST_F(RunEndsTest, BreakClosesFilesAndPrompts) {
   open_two_files();
-  EXPECT_EQ(ends.end_break(), base::kExitInterrupted);
+  EXPECT_EQ(ends.end_break(), kBreakStatus);
   EXPECT_EQ(console.events, (Events{"key_prompt", "close_console"}));
   expect_files_written_and_closed();
 }

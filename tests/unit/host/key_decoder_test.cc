@@ -1,5 +1,7 @@
 #include "host/key_decoder.h"
 
+#include "host/posix/iconv_charset.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +17,7 @@ using base::key;
 
 // Every byte fed, then the timeout that settles what is still pending.
 std::vector<Key> decode_all(std::string_view bytes, std::string_view codeset = "UTF-8") {
-  const host::TerminalCharset charset(codeset);
+  const host::IconvCharset charset(codeset);
   host::KeyDecoder decoder(charset);
   std::vector<Key> out;
   for (const char c : bytes) decoder.feed(static_cast<unsigned char>(c), out);
@@ -108,7 +110,7 @@ TEST(KeyDecoder, AltKeyIsOneKeyWithoutRole) {
 }
 
 TEST(KeyDecoder, PendingUntilTimeout) {
-  const host::TerminalCharset charset("UTF-8");
+  const host::TerminalCharset charset;  // UTF-8
   host::KeyDecoder decoder(charset);
   std::vector<Key> out;
   decoder.feed(0x1b, out);

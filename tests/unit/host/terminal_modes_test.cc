@@ -2,7 +2,7 @@
 // a change of modes that a signal interrupts while output drains (EINTR)
 // is made again, so a break typed at that moment can neither leave the
 // terminal raw for an outside command nor leave it cooked for Rotulix.
-#include "host/terminal_modes.h"
+#include "host/posix/terminal_modes.h"
 
 #include <errno.h>
 #include <pty.h>

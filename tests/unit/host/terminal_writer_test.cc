@@ -18,7 +18,7 @@ using base::CursorShape;
 // writer that takes it for the run.
 struct Term {
   support::VtermScreen vt;
-  host::TerminalCharset charset{"UTF-8"};
+  host::TerminalCharset charset;  // UTF-8
   host::TerminalWriter writer{charset};
   Term(int cols, int rows, std::string_view bottom = {}) : vt(cols, rows) {
     vt.write("\x1b[" + std::to_string(rows) + ";1H" + std::string(bottom));

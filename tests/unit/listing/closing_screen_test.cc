@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "support/fake_display.h"
 #include "support/memory_host.h"
 
@@ -31,7 +31,7 @@ struct Shown {
   base::Console console;
   support::MemoryFileSystem fs;
   support::NoProcesses processes;
-  base::Files files;
+  base::Machine files;
 };
 
 TEST(ClosingScreen, SixRowsAndTheCursorOnTheSeventh) {

@@ -1,3 +1,6 @@
+// The cleaning rules, through the program's own reader: the lines are a
+// file_id.diz (CR LF line ends) that read_description makes a listing line
+// of, over an in-memory disk.
 #include "listing/description_cleaner.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/machine.h"
+#include "base/trap_model.h"
+#include "listing/description_reader.h"
+#include "listing/run_state.h"
+#include "support/fake_display.h"
+#include "support/memory_host.h"
 #include "support/cleaning_cases.h"
 
 namespace listing {
@@ -12,6 +22,31 @@ namespace {
 
 std::string x(std::size_t n, char c = 'x') { return std::string(n, c); }
 std::string b(int code) { return std::string(1, static_cast<char>(code)); }
+
+// The description read_description writes after "GAME.ZIP " for a
+// file_id.diz of these lines.
+std::string clean_description(const std::vector<std::string>& lines) {
+  support::MemoryFileSystem fs;
+  support::NoProcesses processes;
+  support::QuietConsoleLink link;
+  std::string diz;
+  for (const std::string& line : lines) diz += line + "\r\n";
+  fs.files["file_id.diz"] = diz;
+  fs.files["listabbs.txt"] = "";
+  base::Machine files(fs, processes, link);
+  support::FakeStreams streams(false, false);
+  base::Console console(nullptr, nullptr, streams);
+  base::TrapModel traps;
+  RunState state;
+  Services services{console, files, traps, state};
+  files.table.open_file("listabbs.txt", kListingFile, base::FileMode::kAppend);
+  read_description(services, "GAME.ZIP");
+  files.table.close_all_files();
+  EXPECT_EQ(fs.files.count("file_id.diz"), 0u);
+  const std::string& written = fs.files.at("listabbs.txt");
+  if (!written.starts_with("GAME.ZIP ") || !written.ends_with("\r\n")) return "(no listing line: " + written + ")";
+  return written.substr(9, written.size() - 11);
+}
 
 // The cases are shared with the description fuzz target's model.
 TEST(DescriptionCleaner, FollowsTheCleaningRules) {
@@ -47,6 +82,13 @@ TEST(DescriptionCleaner, LinesGivenInPiecesCleanAsWholeLines) {
       EXPECT_EQ(collector.description(), c.want);
     }
   }
+}
+
+TEST(DescriptionCleaner, LineFeedsInALineAreOrdinary) {
+  // The reader ends lines at LF too; the collector itself passes them on.
+  DescriptionCollector collector;
+  collector.add_line("Line one\nLine two\n");
+  EXPECT_EQ(collector.description(), "Line one\nLine two\n ");
 }
 
 TEST(DescriptionCleaner, CollectorReportsFullAndIgnoresFurtherLines) {

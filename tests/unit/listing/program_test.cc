@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/files.h"
+#include "base/machine.h"
 #include "base/run_end.h"
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "listing/steps.h"
 #include "support/fake_display.h"
 #include "support/faulty_file_system.h"
+#include "support/memory_host.h"
 #include "support/run_report.h"
 #include "support/scripted_processes.h"
 #include "support/scratch_dir.h"
@@ -39,8 +40,10 @@ ProgramEnd run_over(support::FaultyFileSystem& fs, support::ScriptedProcesses& p
                     std::string& out, std::function<void()> check = {}) {
   support::FakeStreams streams(false, false, input);
   base::Console console(nullptr, nullptr, streams);
-  base::Files files(fs, processes, console);
-  const ProgramEnd end = run_program(console, files, std::move(check));
+  base::Machine files(fs, processes, console);
+  support::PlayedEnds ends;
+  ends.check = std::move(check);
+  const ProgramEnd end = run_program(console, files, ends);
   out = streams.output();
   return end;
 }
@@ -213,7 +216,7 @@ TEST_F(ListingProgram, InterruptedCommandEndsTheRunWithInterruptedStatus) {
     };
     std::string out;
     const ProgramEnd end = run_over(fs, processes, dir.file("arcs") + "\r", out);
-    EXPECT_EQ(end.status, base::kExitInterrupted);
+    EXPECT_EQ(end.status, host::kExitInterrupted);
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(out, support::answered_prompt(dir.file("arcs"))) << "no closing screen";
     EXPECT_EQ(processes.lines.back(), c.interrupted_line) << "nothing runs after it";
