@@ -137,7 +137,11 @@ bool PtyScreen::pump(int timeout_ms) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
     if (!status_ && pid_ > 0) {
       int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = decode_status(raw);
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status_ = decode_status(raw);
+      ended_by_signal_ = WIFSIGNALED(raw);
+        ended_by_signal_ = WIFSIGNALED(raw);
+      }
     }
     ::usleep(1000);
     return false;

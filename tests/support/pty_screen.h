@@ -92,6 +92,8 @@ class PtyScreen {
 
   // The exit status (code, or 128 + signal number); nullopt on timeout.
   std::optional<int> wait_exit(std::chrono::milliseconds deadline = 10s);
+  // Once it has ended: whether a signal ended it, rather than its own exit.
+  bool ended_by_signal() const { return ended_by_signal_; }
   void send_signal(int signal);
   int pid() const { return pid_; }
 
@@ -103,6 +105,7 @@ class PtyScreen {
   int master_ = -1;
   int pid_ = -1;
   std::optional<int> status_;
+  bool ended_by_signal_ = false;
   bool answer_dsr_ = true;
   VtermScreen vt_;
   std::string raw_;

@@ -13,12 +13,18 @@ namespace host {
 namespace {
 
 volatile std::sig_atomic_t g_end_signal = 0;
+volatile std::sig_atomic_t g_break_typed = 0;
 
 // A quit typed on the terminal (Ctrl-\, sent by the terminal's driver) is
 // a break, as Ctrl-C is: it is recorded as the interrupt. A quit sent by a
 // process stays a quit.
+// A typed one is noted as typed, so that the run ends as a break does.
 extern "C" void record_end_signal(int signal, siginfo_t* info, void*) {
-  if (signal == SIGQUIT && info != nullptr && info->si_code == SI_KERNEL) signal = SIGINT;
+  const bool typed = info != nullptr && info->si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
+  if (typed) {
+    signal = SIGINT;
+    g_break_typed = 1;
+  }
   g_end_signal = signal;
 }
 
@@ -49,6 +55,13 @@ void install_end_signal_handlers() {
 int pending_end_signal() { return g_end_signal; }
 
 void note_end_signal(int signal) { g_end_signal = signal; }
+
+void note_typed_break() {
+  g_break_typed = 1;
+  g_end_signal = SIGINT;
+}
+
+bool break_was_typed() { return g_break_typed != 0 && g_end_signal == SIGINT; }
 
 void die_by_signal(int signal) {
   struct sigaction action {};

@@ -23,6 +23,14 @@ int pending_end_signal();
 // rather than by the handler, for the code that looks later.
 void note_end_signal(int signal);
 
+// Records a break typed on the terminal (Ctrl-C or Ctrl-\) that was read
+// as a byte rather than sent as a signal: it ends the run as the interrupt.
+void note_typed_break();
+
+// True when the end signal recorded is a break typed on the terminal, not
+// a request from outside: the run then ends as a break, with its status.
+bool break_was_typed();
+
 // Ends the process by the signal itself, with its default disposition, so
 // that the parent sees how the run ended.
 [[noreturn]] void die_by_signal(int signal);

@@ -62,7 +62,7 @@ std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::millis
     // Not when the interrupt was ignored at the start: then so is its key.
     if (breaks_are_signals && pending_end_signal() == 0 && !ignored_at_start(SIGINT) &&
         got.find_first_of("\x03\x1c") != std::string::npos) {
-      note_end_signal(SIGINT);
+      note_typed_break();
     }
   };
   const long deadline = now_ms() + static_cast<long>(timeout.count());

@@ -1,5 +1,8 @@
 #include "host/posix/posix_host.h"
 
+#include <csignal>
+#include <cstdlib>
+
 #include "host/host.h"
 #include "host/posix/console_factory.h"
 #include "host/posix/end_signals.h"
@@ -38,6 +41,12 @@ std::unique_ptr<Host> make_host() {
 
 void watch_end_requests() { install_end_signal_handlers(); }
 
-void end_by_request(int request) { die_by_signal(request); }
+// A break typed while the archives were handled ends the run with a
+// break's status, as one typed at a reply or during a command does; a
+// request from outside ends the process by its signal.
+void end_by_request(int request) {
+  if (request == SIGINT && break_was_typed()) std::exit(kExitInterrupted);
+  die_by_signal(request);
+}
 
 }  // namespace host

@@ -95,7 +95,8 @@ TEST(TypedBreak, EveryBreakTypedDuringTheNameLoopEndsTheRun) {
     EXPECT_TRUE(calls == lines || calls == lines + 1) << calls << " extractors, " << lines << " lines";
     EXPECT_FALSE(support::exists(tree.arcs() + "/file_id.diz"));
     EXPECT_TRUE(same_modes(screen.modes(), screen.initial_modes())) << "terminal modes given back";
-    if (status == host::kExitInterrupted) ++ended;
+    EXPECT_FALSE(screen.ended_by_signal()) << "a typed break is the run's own end, with its status";
+    if (status == host::kExitInterrupted && !screen.ended_by_signal()) ++ended;
   }
   EXPECT_EQ(ended, kTries) << "every typed break ended the run";
 }
@@ -122,6 +123,7 @@ TEST(TypedBreak, ABreakTypedAsAByteDuringACommandEndsTheRunAfterIt) {
   screen.type("\x03");
   support::write_file(tree.ctl("go"), "");
   EXPECT_EQ(screen.wait_exit(20s), host::kExitInterrupted);
+  EXPECT_FALSE(screen.ended_by_signal());
   EXPECT_EQ(support::read_file(tree.arcs() + "/listabbs.txt"), "A.ZIP d \r\nB.ZIP d \r\n")
       << "B's command had ended well; C's never ran";
   EXPECT_EQ(tree.calls().size(), 2u);
