@@ -3,24 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace extract {
-
-namespace {
-
-void put_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string rar_unicode_name(std::string_view stored) {
   const auto nul = stored.find('\0');
@@ -79,7 +64,7 @@ std::string rar_unicode_name(std::string_view stored) {
   std::string out;
   for (const std::uint32_t u : units) {
     if (u == 0) break;
-    put_utf8(out, u);
+    base::append_utf8(out, u);
   }
   return out;
 }
