@@ -28,8 +28,10 @@ file(GLOB _rotulix_extract_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools
 list(REMOVE_ITEM _rotulix_extract_sources ${PROJECT_SOURCE_DIR}/tools/extract/main.cc ${_rotulix_blake2_sources})
 add_library(rotulix_extract_core STATIC ${_rotulix_extract_sources})
 # base/ascii.h, header only: the letter case the whole system folds.
+# host/posix/search_path.h, header only: the one reading of PATH, which the
+# hand-offs walk as Rotulix walks it for its commands.
 target_include_directories(rotulix_extract_core PUBLIC ${PROJECT_SOURCE_DIR}/tools/extract ${ROTULIX_LAYER_INCLUDE}/base
-                                                PRIVATE ${ROTULIX_ARCHIVE_INCLUDE})
+                                                PRIVATE ${ROTULIX_ARCHIVE_INCLUDE} ${ROTULIX_LAYER_INCLUDE}/host_posix)
 target_compile_definitions(rotulix_extract_core PRIVATE LIBARCHIVE_STATIC)
 target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS})
 target_link_libraries(rotulix_extract_core PUBLIC rotulix_blake2 ${_rotulix_static_libs})

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/posix/search_path.h"
+
 namespace extract {
 
 namespace {
@@ -90,14 +92,10 @@ std::string find_program(const std::string& program) {
   std::string self_dir = self.substr(0, self.rfind('/'));
   struct stat self_st {};
   const bool have_self = !self.empty() && ::stat(self.c_str(), &self_st) == 0;
-  const std::string_view all(path);
-  std::size_t i = 0;
-  while (i <= all.size()) {
-    std::size_t j = all.find(':', i);
-    if (j == std::string_view::npos) j = all.size();
-    const std::string dir(all.substr(i, j - i));
-    i = j + 1;
-    if (dir.empty() || dir[0] != '/') continue;
+  for (const std::string_view entry : host::search_path_entries(path)) {
+    // Only absolute entries: the current directory is never searched.
+    if (!host::absolute_entry(entry)) continue;
+    const std::string dir(entry);
     if (!self_dir.empty() && real_path(dir) == self_dir) continue;
     const std::string candidate = dir + "/" + program;
     struct stat st;
