@@ -40,6 +40,6 @@ file(GLOB _rotulix_windows_host_sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/src/ho
 rotulix_windows_layer(host SOURCES ${_rotulix_host_sources} ${_rotulix_windows_host_sources} LINKS rotulix_base)
 
 # The program: rotulix.exe.
-add_executable(rotulix ${ROTULIX_ROOT}/src/main_windows.cc)
+add_executable(rotulix ${ROTULIX_ROOT}/src/main.cc)
 target_compile_options(rotulix PRIVATE ${ROTULIX_STRICT_WARNINGS})
 target_link_libraries(rotulix PRIVATE rotulix_listing rotulix_host)
