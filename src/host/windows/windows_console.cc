@@ -29,7 +29,7 @@ struct ConsoleParts {
   }
   WindowsStreams streams;
   // The display writes UTF-16, so every code page 437 glyph shows.
-  TerminalCharset charset{"UTF-8"};
+  TerminalCharset charset;
   std::unique_ptr<ConsoleDisplay> display;
   std::unique_ptr<ConsoleKeyboard> keyboard;
 };

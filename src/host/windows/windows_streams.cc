@@ -25,10 +25,12 @@ bool write_all(HANDLE h, std::string_view bytes) {
 WindowsStreams::WindowsStreams()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      error_(GetStdHandle(STD_ERROR_HANDLE)),
       input_is_console_(is_console(static_cast<HANDLE>(input_))),
       output_is_console_(is_console(static_cast<HANDLE>(output_))) {}
 
 void WindowsStreams::write_output(std::string_view bytes) { write_all(static_cast<HANDLE>(output_), bytes); }
+void WindowsStreams::write_error(std::string_view bytes) { write_all(static_cast<HANDLE>(error_), bytes); }
 
 int WindowsStreams::read_input_byte() {
   if (next_ == buffered_.size()) {
