@@ -42,10 +42,6 @@ set(ROTULIX_WINDOWS_SKIPPED_TESTS
   # checks the writer's bytes on libvterm, which is not built for Windows
   unit/host/terminal_writer_test.cc)
 
-# Single tests left out, by name (none now).
-set(ROTULIX_WINDOWS_SKIPPED_CASES NONE.NONE)
-list(JOIN ROTULIX_WINDOWS_SKIPPED_CASES ":" _rotulix_skipped_cases)
-
 function(rotulix_windows_test_binary name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/tests/${folder}/*_test.cc)
   foreach(skipped ${ROTULIX_WINDOWS_SKIPPED_TESTS})
@@ -55,7 +51,7 @@ function(rotulix_windows_test_binary name folder)
   target_link_libraries(${name} PRIVATE rotulix_windows_test_support ${ARGN} gtest_main)
   # Found when CTest starts, under Wine (make windows itself needs no Wine).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       TEST_FILTER "-${_rotulix_skipped_cases}" PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300)
 endfunction()
 
 rotulix_windows_test_binary(unit_base_tests unit/base)
