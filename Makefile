@@ -95,7 +95,7 @@ windows-deps: setup-windows
 	JOBS=$(JOBS) sh scripts/windows/deps.sh $(WINDOWS_DEPS)
 
 windows: windows-deps
-	cmake -S cmake/windows -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	cmake -S . -B $(WINDOWS_BUILD) -DROTULIX_HOST=windows -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake \
 	  -DROTULIX_WINE_PREFIX=$(WINDOWS_BUILD)/wine -DROTULIX_WINDOWS_DEPS=$(WINDOWS_DEPS)/prefix >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)

@@ -62,4 +62,4 @@ function(rotulix_entry target source)
   target_link_libraries(${target} PRIVATE rotulix_listing rotulix_host $<LINK_ONLY:rotulix_host_${ROTULIX_HOST}>)
 endfunction()
 
-rotulix_entry(rotulix src/main.cc)
+rotulix_entry(rotulix ${PROJECT_SOURCE_DIR}/src/main.cc)

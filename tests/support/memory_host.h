@@ -18,7 +18,7 @@
 
 #include "base/console_link.h"
 #include "base/system_ports.h"
-#include "host/posix/posix_host.h"
+#include "support/built_host.h"
 
 namespace support {
 
@@ -141,7 +141,7 @@ class NoProcesses final : public base::CommandInterpreter {
 class PlayedEnds final : public base::EndPort {
  public:
   std::function<void()> check;
-  int break_status() override { return host::kExitInterrupted; }
+  int break_status() override { return support::kHostBreakStatus; }
   int pending_end_request() override {
     if (check) check();
     return 0;

@@ -27,9 +27,11 @@ struct RunResult {
   std::string output;
 };
 
-// Starts rotulix.exe in dir with input as its standard input and a file as
-// its standard output, the stand-ins' record named in its environment.
-RunResult run_rotulix(const std::string& dir, const std::string& input, const std::string& record) {
+// Starts rotulix.exe in dir (or in cwd) with input as its standard input
+// and a file of dir as its standard output, the stand-ins' record named in
+// its environment.
+RunResult run_rotulix(const std::string& dir, const std::string& input, const std::string& record,
+                      const std::string& cwd = "") {
   support::write_file(dir + "/stdin.bin", input);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE in = CreateFileW(to_wide(dir + "/stdin.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
@@ -48,7 +50,7 @@ RunResult run_rotulix(const std::string& dir, const std::string& input, const st
   std::wstring line = L"rotulix.exe";
   RunResult run;
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      to_wide(dir).c_str(), &startup, &process);
+                                      to_wide(cwd.empty() ? dir : cwd).c_str(), &startup, &process);
   CloseHandle(in);
   CloseHandle(out);
   if (started == 0) {
@@ -118,6 +120,22 @@ TEST(WindowsRedirectedRun, HostileNamesReachTheExtractorsAndTheListing) {
   // Nothing of the run's own is left in the area.
   EXPECT_FALSE(support::exists(area + "/file_id.diz"));
   EXPECT_FALSE(support::exists(area + "/listazip.dat"));
+}
+
+// The area typed with its drive letter and '\\', from a current directory
+// on another drive (Z:, where Wine shows the host's /): the name is taken
+// as typed, the drive kept.
+TEST(WindowsRedirectedRun, AnAreaOnAnotherDriveTypedWithItsLetter) {
+  const support::ScratchDir dir;
+  std::string area = dir.path() + "/area";
+  ASSERT_TRUE(CreateDirectoryW(to_wide(area).c_str(), nullptr));
+  support::write_file(area + "/GAME.ZIP", "z");
+  for (char& c : area) c = c == '/' ? '\\' : c;
+  ASSERT_EQ(area.substr(1, 2), ":\\");
+  ASSERT_NE(area.substr(0, 1), std::string(ROTULIX_WINDOWS_INSTALL).substr(0, 1));
+  const RunResult run = run_rotulix(dir.path(), area + "\r", dir.path() + "/record.bin", ROTULIX_WINDOWS_INSTALL);
+  EXPECT_EQ(run.status, 0u) << run.output;
+  EXPECT_EQ(support::read_file(dir.path() + "/area/listabbs.txt"), "GAME.ZIP Descripcion de GAME.ZIP \r\n") << run.output;
 }
 
 TEST(WindowsRedirectedRun, AnAreaWithoutArchivesSaysSoAndEndsWell) {

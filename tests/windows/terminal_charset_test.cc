@@ -1,7 +1,7 @@
 // The terminal's character set as the Windows build makes it, from the
 // system's code pages: what the shared test asks of iconv's names, less
 // iconv's own transliterations.
-#include "host/terminal_charset.h"
+#include "host/windows/code_page_charset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ TEST(WindowsTerminalCharset, TextsShownInTheConsolesCodePage) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.codeset));
-    const host::TerminalCharset charset(c.codeset);
+    const host::windows::CodePageCharset charset(c.codeset);
     EXPECT_EQ(charset.show(text), c.want);
   }
   // ASCII has the letters through the system's best fit; what it makes of
   // box drawing differs between Windows versions, but is never a control.
-  const host::TerminalCharset ascii("ANSI_X3.4-1968");
+  const host::windows::CodePageCharset ascii("ANSI_X3.4-1968");
   EXPECT_EQ(ascii.show("c\xA2" "digo \xA5"), "codigo N");
   EXPECT_EQ(ascii.show(0xC4).size(), 1u);
 }
@@ -50,7 +50,7 @@ TEST(WindowsTerminalCharset, TypedBytesAreTakenOnlyAsTheirOwnCharacter) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.codeset) + " " + std::string(c.bytes));
-    const host::TerminalCharset charset(c.codeset);
+    const host::windows::CodePageCharset charset(c.codeset);
     const host::TerminalCharset::TypedChar typed = charset.typed(c.bytes);
     EXPECT_EQ(typed.result, c.result);
     if (c.result == Typed::kByte) {

@@ -5,7 +5,7 @@
 #
 #   tests/unit/base/*_test.cc    -> build/windows/unit_base_tests.exe
 #   tests/unit/listing/*_test.cc -> build/windows/unit_listing_tests.exe
-#   tests/unit/host/*_test.cc    -> build/windows/unit_host_tests.exe (the portable pieces)
+#   tests/unit/host/*_test.cc    -> build/windows/unit_host_tests.exe (the portable part)
 #   tests/windows/*_test.cc      -> build/windows/windows_host_tests.exe (the Windows host)
 
 enable_testing()
@@ -18,46 +18,29 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # The harness pieces that need no POSIX header, and Windows versions of the
 # scratch directories and whole files (tests/windows/support/), behind the
-# same headers.
+# same headers. Tests reach the Windows host's own headers.
 file(GLOB _rotulix_windows_support_sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/tests/windows/support/*.cc)
 add_library(rotulix_windows_test_support STATIC
   ${ROTULIX_ROOT}/tests/support/fake_display.cc
   ${ROTULIX_ROOT}/tests/support/recording_console_link.cc
-  ${ROTULIX_ROOT}/tests/support/scripted_processes.cc
   ${_rotulix_windows_support_sources})
 target_include_directories(rotulix_windows_test_support PUBLIC ${ROTULIX_ROOT}/tests)
-target_link_libraries(rotulix_windows_test_support PUBLIC rotulix_listing rotulix_host gtest gmock)
+target_link_libraries(rotulix_windows_test_support PUBLIC rotulix_listing rotulix_host rotulix_host_windows gtest gmock)
 
 # Tests left out, each for what it reaches:
 set(ROTULIX_WINDOWS_SKIPPED_TESTS
   # iconv, the Linux build's reference for the code page
   unit/base/code_page_test.cc
-  # POSIX file modes, links, wait status and signal dispositions
+  # the file module over the POSIX host's files and processes
   unit/base/directories_test.cc
   unit/base/file_table_test.cc
-  unit/base/run_command_test.cc
-  # the file module over the POSIX host's files
   unit/base/run_end_test.cc
-  # SIGHUP and SIGTERM ends of a run
+  # SIGHUP and SIGTERM ends of a run, the POSIX shell's commands
   unit/listing/program_test.cc
-  # the POSIX host itself
-  unit/host/directory_index_test.cc
-  unit/host/failure_test.cc
-  unit/host/locale_test.cc
-  unit/host/posix_file_system_test.cc
-  unit/host/posix_processes_test.cc
-  unit/host/shell_environment_test.cc
-  unit/host/system_calls_test.cc
+  # the POSIX terminal's modes on a pseudo-terminal
+  unit/host/terminal_modes_test.cc
   # checks the writer's bytes on libvterm, which is not built for Windows
   unit/host/terminal_writer_test.cc)
-
-# Single tests left out, by name: what they ask is the POSIX host's.
-set(ROTULIX_WINDOWS_SKIPPED_CASES
-  # asks /bin/sh which names it runs itself
-  PlainCommandWords.NoProgramNameTheHostShellRunsItselfIsPlain
-  # iconv's transliteration (U+263A as ":)"), which Windows's best fit has not
-  TerminalCharset.TextsShownInTheTerminalsSet)
-list(JOIN ROTULIX_WINDOWS_SKIPPED_CASES ":" _rotulix_skipped_cases)
 
 function(rotulix_windows_test_binary name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/tests/${folder}/*_test.cc)
@@ -68,7 +51,7 @@ function(rotulix_windows_test_binary name folder)
   target_link_libraries(${name} PRIVATE rotulix_windows_test_support ${ARGN} gtest_main)
   # Found when CTest starts, under Wine (make windows itself needs no Wine).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       TEST_FILTER "-${_rotulix_skipped_cases}" PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300)
 endfunction()
 
 rotulix_windows_test_binary(unit_base_tests unit/base)

@@ -33,7 +33,7 @@ TEST(WindowsFileSystem, AppendingLandsAtTheEndAndLocksOutEveryOtherOpening) {
   support::write_file(listing, "OLD.ZIP x\r\n");
   WindowsFileSystem fs, other_run;
   base::Handle h = -1;
-  ASSERT_EQ(fs.open_read_write(listing, h), Failure::kNone);
+  ASSERT_EQ(fs.open_append(listing, h), Failure::kNone);
   // Reading from the start, then writing: the write still lands at the end.
   ASSERT_EQ(fs.seek(h, 0), Failure::kNone);
   char first[3];
@@ -42,9 +42,9 @@ TEST(WindowsFileSystem, AppendingLandsAtTheEndAndLocksOutEveryOtherOpening) {
   ASSERT_EQ(fs.write(h, "NEW.ZIP y\r\n", 11), Failure::kNone);
 
   base::Handle second = -1;
-  EXPECT_EQ(other_run.open_read_write(listing, second), Failure::kLockViolation);
-  EXPECT_EQ(other_run.open_read(listing, base::Links::kOwn, second), Failure::kLockViolation);
-  EXPECT_EQ(fs.open_read_write(listing, second), Failure::kLockViolation);  // another opening too
+  EXPECT_EQ(other_run.open_append(listing, second), Failure::kLockViolation);
+  EXPECT_EQ(other_run.open_read(listing, base::Links::kTrusted, second), Failure::kLockViolation);
+  EXPECT_EQ(fs.open_append(listing, second), Failure::kLockViolation);  // another opening too
 
   std::uint64_t size = 0;
   ASSERT_EQ(fs.size(h, size), Failure::kNone);
@@ -54,7 +54,7 @@ TEST(WindowsFileSystem, AppendingLandsAtTheEndAndLocksOutEveryOtherOpening) {
   EXPECT_EQ(support::read_file(listing), "OLD.ZIP x\r\n");
 
   // Closed: the lock is gone with it.
-  ASSERT_EQ(other_run.open_read(listing, base::Links::kOwn, second), Failure::kNone);
+  ASSERT_EQ(other_run.open_read(listing, base::Links::kTrusted, second), Failure::kNone);
   EXPECT_EQ(read_all(other_run, second), "OLD.ZIP x\r\n");
   EXPECT_EQ(other_run.write(second, "z", 1), Failure::kAccessDenied);  // opened for reading
   EXPECT_EQ(other_run.close(second), Failure::kNone);
@@ -66,10 +66,10 @@ TEST(WindowsFileSystem, OpeningsAnswerTheirFailureKinds) {
   support::write_file(dir / "locked.txt", "r", 0444);
   WindowsFileSystem fs;
   base::Handle h = -1;
-  EXPECT_EQ(fs.open_read(dir / "missing.txt", base::Links::kOwn, h), Failure::kFileNotFound);
-  EXPECT_EQ(fs.open_read(dir / "no/such.txt", base::Links::kOwn, h), Failure::kPathNotFound);
-  EXPECT_EQ(fs.open_read_write(dir / "locked.txt", h), Failure::kAccessDenied);  // read-only
-  EXPECT_EQ(fs.open_read(dir.path(), base::Links::kOwn, h), Failure::kAccessDenied);  // a directory
+  EXPECT_EQ(fs.open_read(dir / "missing.txt", base::Links::kTrusted, h), Failure::kFileNotFound);
+  EXPECT_EQ(fs.open_read(dir / "no/such.txt", base::Links::kTrusted, h), Failure::kPathNotFound);
+  EXPECT_EQ(fs.open_append(dir / "locked.txt", h), Failure::kAccessDenied);  // read-only
+  EXPECT_EQ(fs.open_read(dir.path(), base::Links::kTrusted, h), Failure::kAccessDenied);  // a directory
   ASSERT_EQ(fs.create_file(dir / "new.txt", h), Failure::kNone);
   EXPECT_EQ(fs.close(h), Failure::kNone);
   EXPECT_EQ(fs.create_file(dir / "new.txt", h), Failure::kAlreadyExists);

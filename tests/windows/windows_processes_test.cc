@@ -57,14 +57,14 @@ TEST(WindowsProcesses, ProgramsFoundOnPathWithPathext) {
   SetEnvironmentVariableW(L"PATH", path.c_str());
   SetEnvironmentVariableW(L"PATHEXT", L".COM;.EXE;.BAT");
   WindowsProcesses processes;
-  const auto found = [&](const std::string& name) { return as_windows_reads(processes.find_program(name, "/ignored")); };
+  const auto found = [&](const std::string& name) { return as_windows_reads(processes.find_program(name, processes.environment())); };
   EXPECT_EQ(found("tool"), as_windows_reads(second / "tool.exe"));
   EXPECT_EQ(found("list"), as_windows_reads(first / "list.bat"));
   EXPECT_EQ(found("list.bat"), as_windows_reads(first / "list.bat"));
   EXPECT_EQ(found("missing"), std::nullopt);
   // A name with a drive or a separator is taken as it is.
-  EXPECT_EQ(processes.find_program(second / "tool.exe", ""), second / "tool.exe");
-  EXPECT_EQ(processes.find_program(second / "none.exe", ""), std::nullopt);
+  EXPECT_EQ(processes.find_program(second / "tool.exe", {}), second / "tool.exe");
+  EXPECT_EQ(processes.find_program(second / "none.exe", {}), std::nullopt);
   SetEnvironmentVariableW(L"PATH", old_size > 0 ? old_path : nullptr);
   SetEnvironmentVariableW(L"PATHEXT", nullptr);
 }

@@ -1,7 +1,5 @@
 #include "host/windows/cmd_line.h"
 
-#include "base/command_line.h"
-
 namespace host::windows {
 namespace {
 
@@ -10,10 +8,15 @@ bool cmd_literal(unsigned char c) {
          c == '-' || c == '+' || c == ',' || c == '@' || c == '=' || c == '/' || c == '\\' || c == ':' || c >= 0x80;
 }
 
-}  // namespace
+bool all_literal(std::string_view word) {
+  for (const char c : word) {
+    if (!cmd_literal(static_cast<unsigned char>(c))) return false;
+  }
+  return !word.empty();
+}
 
-std::string quote_argument(std::string_view word) {
-  if (!word.empty() && word.find_first_of(" \t\"") == std::string_view::npos) return std::string(word);
+// The word quoted as the C runtime splits it back, quotes always.
+std::string always_quoted(std::string_view word) {
   std::string out = "\"";
   std::size_t backslashes = 0;
   for (const char c : word) {
@@ -21,17 +24,45 @@ std::string quote_argument(std::string_view word) {
       ++backslashes;
       continue;
     }
-    if (c == '"') {
-      out.append(backslashes * 2 + 1, '\\');
-    } else {
-      out.append(backslashes, '\\');
-    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
     backslashes = 0;
     out += c;
   }
   out.append(backslashes * 2, '\\');
   out += '"';
   return out;
+}
+
+// One quoted word of a plain line from at (its opening quote), as the C
+// runtime reads it; at is left past the closing quote. nullopt when there
+// is none.
+std::optional<std::string> quoted_word(std::string_view line, std::size_t& at) {
+  std::string word;
+  for (++at; at < line.size();) {
+    std::size_t backslashes = 0;
+    while (at < line.size() && line[at] == '\\') ++backslashes, ++at;
+    if (at == line.size()) return std::nullopt;
+    if (line[at] != '"') {
+      word.append(backslashes, '\\');
+      word += line[at++];
+      continue;
+    }
+    word.append(backslashes / 2, '\\');
+    ++at;
+    if (backslashes % 2 == 1) {
+      word += '"';
+      continue;
+    }
+    return word;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string quote_argument(std::string_view word) {
+  if (!word.empty() && word.find_first_of(" \t\"") == std::string_view::npos) return std::string(word);
+  return always_quoted(word);
 }
 
 std::string argument_line(const std::vector<std::string>& words) {
@@ -52,29 +83,40 @@ bool cmd_can_carry(std::string_view word) {
 }
 
 std::string protect_for_cmd(std::string_view word) {
-  bool plain = !word.empty();
-  for (const char c : word) plain = plain && cmd_literal(static_cast<unsigned char>(c));
-  if (plain) return std::string(word);
-  // A trailing backslash would escape the closing quote for the program.
-  std::string out = "\"" + std::string(word);
-  std::size_t backslashes = 0;
-  while (backslashes < word.size() && word[word.size() - 1 - backslashes] == '\\') ++backslashes;
-  out.append(backslashes, '\\');
-  return out + "\"";
+  if (all_literal(word)) return std::string(word);
+  return always_quoted(word);
 }
 
-CmdStart plan_cmd_start(std::string_view shell_line) {
-  const std::optional<std::vector<std::string>> words = base::plain_command_words(shell_line);
-  if (!words) return {"\"" + std::string(shell_line) + "\"", {}};
-  for (const std::string& word : *words) {
-    if (!cmd_can_carry(word)) return {std::nullopt, *words};
+std::optional<std::vector<std::string>> plain_line_words(std::string_view line) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < line.size();) {
+    if (line[at] == '"') {
+      if (words.empty()) return std::nullopt;  // the program's name stands unquoted
+      std::optional<std::string> word = quoted_word(line, at);
+      if (!word) return std::nullopt;
+      words.push_back(std::move(*word));
+    } else {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      if (!all_literal(line.substr(at, end - at))) return std::nullopt;
+      words.emplace_back(line.substr(at, end - at));
+      at = end;
+    }
+    if (at == line.size()) break;
+    // Words are separated by one blank, and the line does not end in one.
+    if (line[at] != ' ' || at + 1 == line.size() || line[at + 1] == ' ') return std::nullopt;
+    ++at;
   }
-  std::string line;
-  for (const std::string& word : *words) {
-    if (!line.empty()) line += ' ';
-    line += protect_for_cmd(word);
+  if (words.empty()) return std::nullopt;
+  return words;
+}
+
+CmdStart plan_cmd_start(std::string_view line) {
+  if (const std::optional<std::vector<std::string>> words = plain_line_words(line)) {
+    for (const std::string& word : *words) {
+      if (!cmd_can_carry(word)) return {std::nullopt, *words};
+    }
   }
-  return {"\"" + line + "\"", {}};
+  return {"\"" + std::string(line) + "\"", {}};
 }
 
 }  // namespace host::windows

@@ -2,13 +2,13 @@
 // itself: the C runtime's rules for the arguments of a program started
 // directly, and what cmd.exe can carry to the program it starts.
 //
-// The listing builder writes an extractor's line for the POSIX shell (the
-// archive name between single quotes when it needs protection). Such a
-// plain line is split back into its words here and given to cmd.exe with
-// the words protected its way (double quotes); a word that cmd.exe cannot
-// carry unchanged (a '%' expands even inside quotes, a '"' ends them) makes
-// the program start directly with the same words instead, as the plain
-// line start on Linux does.
+// The listing builder protects the archive name with protect_for_cmd, so
+// its lines are plain: words of bytes cmd.exe takes as they are, or words
+// between double quotes, separated by single blanks. Such a line goes to
+// cmd.exe unchanged; when a word of it is one that cmd.exe cannot carry
+// unchanged (a '%' expands even inside quotes, a '!' where delayed
+// expansion is on, a '"' ends the quotes), the program starts directly
+// with the same words instead, as the plain-line start on Linux does.
 #pragma once
 
 #include <optional>
@@ -30,16 +30,24 @@ std::string argument_line(const std::vector<std::string>& words);
 // protected by protect_for_cmd: no '%', '"', '!' or control byte.
 bool cmd_can_carry(std::string_view word);
 // The word for cmd.exe: unchanged when every byte is one cmd takes as
-// part of a word (letters, digits, and . _ - + , @ = / \ :), else between
-// double quotes, inside which & | < > ^ ( ) ; and blanks are literal.
+// part of a word (letters, digits, bytes from 0x80, and . _ - + , @ = / \ :),
+// else between double quotes, inside which & | < > ^ ( ) ; and blanks are
+// literal, written as the C runtime splits it back (quote_argument's
+// escapes), so that a word cmd.exe cannot carry still reads back whole.
 std::string protect_for_cmd(std::string_view word);
 
-// How to start a "/C" line through the interpreter: either the line for
-// cmd.exe (its /S /C argument), or the words to start directly.
+// The words of a plain line: words as protect_for_cmd writes them,
+// separated by single blanks, the first one unquoted; nullopt for any
+// other line, which only cmd.exe can read.
+std::optional<std::vector<std::string>> plain_line_words(std::string_view line);
+
+// How to start a "/C" line: through cmd.exe (its "/S /C" argument, the line
+// between quotes), or, when a word of a plain line is one cmd.exe cannot
+// carry, its words started directly.
 struct CmdStart {
   std::optional<std::string> cmd_line;       // what follows "/S /C " (quotes included)
   std::vector<std::string> direct_words;     // when cmd_line is none
 };
-CmdStart plan_cmd_start(std::string_view shell_line);
+CmdStart plan_cmd_start(std::string_view line);
 
 }  // namespace host::windows

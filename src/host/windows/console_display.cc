@@ -108,7 +108,7 @@ void ConsoleDisplay::set_title(std::string_view text) { writer_.set_title(text);
 
 void ConsoleDisplay::flush() {
   if (writer_.empty()) return;
-  // The writer's bytes are UTF-8 (the charset is), and so is the console's
+  // The writer's bytes are in the charset's set, which is the console's
   // output code page while Rotulix holds it.
   const std::string bytes = without_title_stack(writer_.take_bytes());
   const HANDLE out = static_cast<HANDLE>(output_);

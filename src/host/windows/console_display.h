@@ -1,7 +1,10 @@
 // The console's display on a Windows console: the bytes that the shared
-// TerminalWriter builds, in virtual-terminal mode, written as UTF-16 with
-// WriteConsoleW; the size and the cursor read from the screen buffer's
-// window, so no cursor query is needed. While Rotulix holds the console,
+// TerminalWriter builds, in virtual-terminal mode, written as they are
+// with WriteFile: in UTF-8, to which the console's output code page is
+// switched while Rotulix holds it, or in the console's own code page where
+// it refuses UTF-8 (the charset is then that page's); the size and the
+// cursor read from the screen buffer's window, so no cursor query is
+// needed. While Rotulix holds the console,
 // output is in virtual-terminal mode and input gives keys as records (no
 // processed input, so Ctrl-C is a key) with the window's size changes; the
 // modes and the output code page are given back at every end.

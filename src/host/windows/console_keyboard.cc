@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/run_exits.h"
+#include "base/run_exceptions.h"
 #include "host/windows/console_control.h"
 #include "host/windows/console_keys.h"
 

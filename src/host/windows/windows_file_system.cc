@@ -159,7 +159,7 @@ Failure WindowsFileSystem::open_appending(const std::string& path, unsigned long
   return Failure::kNone;
 }
 
-Failure WindowsFileSystem::open_read_write(const std::string& path, base::Handle& out) {
+Failure WindowsFileSystem::open_append(const std::string& path, base::Handle& out) {
   return open_appending(path, OPEN_EXISTING, out);
 }
 

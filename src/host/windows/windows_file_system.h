@@ -26,7 +26,7 @@ class WindowsFileSystem final : public base::FileSystem {
   base::Failure names_like(const std::string& directory, const std::string& name,
                            std::vector<std::string>& matches) override;
   base::Failure open_read(const std::string& path, base::Links links, base::Handle& out) override;
-  base::Failure open_read_write(const std::string& path, base::Handle& out) override;
+  base::Failure open_append(const std::string& path, base::Handle& out) override;
   base::Failure create_file(const std::string& path, base::Handle& out) override;
   base::Failure read(base::Handle h, char* buffer, std::size_t size, std::size_t& got) override;
   base::Failure write(base::Handle h, const char* buffer, std::size_t size) override;
@@ -36,6 +36,9 @@ class WindowsFileSystem final : public base::FileSystem {
   base::Failure close(base::Handle h) override;
   base::Failure remove_file(const std::string& path) override;
   bool names_are_utf8() override { return true; }
+  // Drive letters kept, both separators written as '\'; a full
+  // name of at most MAX_PATH characters with its NUL.
+  base::NameRules name_rules() override { return {true, '\\', 259}; }
 
  private:
   struct Open {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "host/windows/cmd_line.h"
 #include "host/windows/console_control.h"
 #include "host/windows/wide_text.h"
 #include "host/windows/windows_failure.h"
@@ -38,12 +37,19 @@ std::vector<std::string> split(const std::string& list, char separator) {
   return parts;
 }
 
+// A directory of PATH that does not depend on the current directory: a
+// drive and a separator, or a share (\\server\share).
+bool is_absolute(const std::string& dir) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (dir.size() >= 2 && separator(dir[0]) && separator(dir[1])) return true;
+  return dir.size() >= 3 && base::ascii_upper(dir[0]) >= 'A' && base::ascii_upper(dir[0]) <= 'Z' && dir[1] == ':' &&
+         separator(dir[2]);
+}
+
 bool is_file(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
-
-bool is_cmd_switch(const std::string& word) { return word == "/C" || word == "/c"; }
 
 // The environment block of CreateProcessW: NAME=value entries, each ended
 // by a NUL, the block by one more.
@@ -90,7 +96,7 @@ std::vector<std::string> WindowsProcesses::environment() {
   return entries;
 }
 
-std::optional<std::string> WindowsProcesses::executable_directory() {
+std::optional<std::string> WindowsProcesses::tool_directory() {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
     const DWORD got = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
@@ -107,14 +113,12 @@ std::optional<std::string> WindowsProcesses::executable_directory() {
   return path.substr(0, slash);
 }
 
-// The extractors ship beside rotulix.exe.
-std::optional<std::string> WindowsProcesses::tool_directory() { return executable_directory(); }
-
 std::optional<std::string> WindowsProcesses::find_on_path(const std::string& name, const std::vector<std::string>& env) {
   const std::string path = variable(env, "PATH").value_or("");
   const std::vector<std::string> extensions = split(variable(env, "PATHEXT").value_or(".COM;.EXE;.BAT;.CMD"), ';');
   const bool has_extension = name.find('.') != std::string::npos;
   for (const std::string& dir : split(path, ';')) {
+    if (!is_absolute(dir)) continue;  // an uploaded program must never run
     const std::string base_name = dir + (dir.back() == '\\' || dir.back() == '/' ? "" : "\\") + name;
     if (has_extension && is_file(base_name)) return base_name;
     for (const std::string& extension : extensions) {
@@ -124,13 +128,13 @@ std::optional<std::string> WindowsProcesses::find_on_path(const std::string& nam
   return std::nullopt;
 }
 
-std::optional<std::string> WindowsProcesses::find_program(const std::string& name, const std::string& search_path) {
-  (void)search_path;
+std::optional<std::string> WindowsProcesses::find_program(const std::string& name,
+                                                         const std::vector<std::string>& env) {
   if (name.find_first_of(":\\/") != std::string::npos) {
     if (is_file(name)) return name;
     return std::nullopt;
   }
-  return find_on_path(name, environment());
+  return find_on_path(name, env);
 }
 
 base::CommandEnd WindowsProcesses::start(const std::string& program, const std::string& line,
@@ -165,21 +169,6 @@ base::CommandEnd WindowsProcesses::start(const std::string& program, const std::
   end.interrupted = take_command_interrupted() || code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT);
   end.end_signal = pending_end();
   return end;
-}
-
-base::CommandEnd WindowsProcesses::run_and_wait(const std::vector<std::string>& argv,
-                                                const std::vector<std::string>& env) {
-  if (argv.empty()) return base::CommandEnd{base::Failure::kFileNotFound};
-  if (argv.size() == 3 && is_cmd_switch(argv[1])) {
-    const CmdStart plan = plan_cmd_start(argv[2]);
-    if (plan.cmd_line) return start(argv[0], quote_argument(argv[0]) + " /S /C " + *plan.cmd_line, env);
-    std::vector<std::string> path_env = env;
-    if (const std::optional<std::string> tools = tool_directory()) path_env = with_first_on_path(env, *tools);
-    const std::optional<std::string> program = find_on_path(plan.direct_words[0], path_env);
-    if (!program) return base::CommandEnd{base::Failure::kFileNotFound};
-    return start(*program, argument_line(plan.direct_words), env);
-  }
-  return start(argv[0], argument_line(argv), env);
 }
 
 }  // namespace host::windows

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "base/run_exceptions.h"
+#include "host/windows/console_control.h"
+
 namespace host::windows {
 namespace {
 
@@ -25,12 +28,16 @@ bool write_all(HANDLE h, std::string_view bytes) {
 WindowsStreams::WindowsStreams()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      error_(GetStdHandle(STD_ERROR_HANDLE)),
       input_is_console_(is_console(static_cast<HANDLE>(input_))),
       output_is_console_(is_console(static_cast<HANDLE>(output_))) {}
 
 void WindowsStreams::write_output(std::string_view bytes) { write_all(static_cast<HANDLE>(output_), bytes); }
+void WindowsStreams::write_error(std::string_view bytes) { write_all(static_cast<HANDLE>(error_), bytes); }
 
 int WindowsStreams::read_input_byte() {
+  // An end from outside that came while the bytes were read or waited for.
+  if (const int request = pending_end()) throw base::EndSignal{request};
   if (next_ == buffered_.size()) {
     if (ended_) return -1;
     char buffer[4096];

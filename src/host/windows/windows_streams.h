@@ -16,11 +16,13 @@ class WindowsStreams final : public base::ConsoleStreams {
   bool input_is_console() const override { return input_is_console_; }
   bool output_is_console() const override { return output_is_console_; }
   void write_output(std::string_view bytes) override;
+  void write_error(std::string_view bytes) override;
   int read_input_byte() override;
 
  private:
   void* input_;   // HANDLE
   void* output_;  // HANDLE
+  void* error_;   // HANDLE
   bool input_is_console_;
   bool output_is_console_;
   std::string buffered_;

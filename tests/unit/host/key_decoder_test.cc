@@ -1,6 +1,6 @@
 #include "host/key_decoder.h"
 
-#include "host/posix/iconv_charset.h"
+#include "support/built_host.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using base::key;
 
 // Every byte fed, then the timeout that settles what is still pending.
 std::vector<Key> decode_all(std::string_view bytes, std::string_view codeset = "UTF-8") {
-  const host::IconvCharset charset(codeset);
+  const support::HostCharset charset(codeset);
   host::KeyDecoder decoder(charset);
   std::vector<Key> out;
   for (const char c : bytes) decoder.feed(static_cast<unsigned char>(c), out);

@@ -1,23 +1,14 @@
-// The terminal's character set on Windows, where the conversions are the
-// system's own (MultiByteToWideChar, WideCharToMultiByte) and a set is a
-// code page. The names taken are those the Linux build takes ("UTF-8",
-// "ISO-8859-1", "ANSI_X3.4-1968", "KOI8-R", ...), plus "CPnnn", "IBMnnn"
-// and a bare code page number. The console itself is switched to UTF-8
-// (code page 65001) where it can be, so the other sets serve a console
-// that refuses the switch.
-//
-// from_terminal_ holds the code page number, null when there is none.
-#include "host/terminal_charset.h"
+#include "host/windows/code_page_charset.h"
 
 #include <windows.h>
 
 #include <cctype>
-#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/code_page.h"
 
-namespace host {
+namespace host::windows {
 namespace {
 
 constexpr UINT kUtf8 = CP_UTF8;
@@ -103,58 +94,46 @@ std::wstring utf16_of(char32_t c) {
   return {static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))};
 }
 
-void* as_handle(UINT code_page) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code_page)); }
-UINT as_code_page(void* handle) { return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(handle)); }
+// The code page when the system has it, else 0.
+UINT available(UINT code_page, CPINFO& info) {
+  return code_page != 0 && GetCPInfo(code_page, &info) != 0 ? code_page : 0;
+}
+
+// What each code page 437 byte is shown as in the set: the page's bytes
+// for its character, the printable ASCII alone where there is no page.
+std::optional<TerminalCharset::OtherSet> other_set(UINT code_page) {
+  if (code_page == kUtf8) return std::nullopt;
+  CPINFO info{};
+  code_page = available(code_page, info);
+  TerminalCharset::OtherSet set;
+  set.single_bytes = code_page == 0 || info.MaxCharSize == 1;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (code_page != 0) {
+      set.bytes[byte] = narrow(code_page, utf16_of(base::cp437_char(byte)));
+    } else if (b >= 0x20 && b < 0x7F) {
+      set.bytes[byte].assign(1, static_cast<char>(b));
+    }
+  }
+  return set;
+}
+
+
+// Typed characters are turned back through a code page other than UTF-8
+// (the key decoder reads those).
+UINT typed_code_page(UINT code_page) {
+  CPINFO info{};
+  return code_page == kUtf8 ? 0 : available(code_page, info);
+}
 
 }  // namespace
 
-TerminalCharset::TerminalCharset(std::string_view codeset)
-    : utf8_(code_page_of(codeset) == kUtf8), from_terminal_(nullptr) {
-  if (utf8_) {
-    for (int b = 0; b < 256; ++b) {
-      shown_[static_cast<std::size_t>(b)] = base::cp437_to_utf8(std::string(1, static_cast<char>(b)));
-    }
-    return;
-  }
-  UINT code_page = code_page_of(codeset);
-  CPINFO info;
-  if (code_page != 0 && GetCPInfo(code_page, &info) == 0) code_page = 0;
-  if (code_page != 0) {
-    from_terminal_ = as_handle(code_page);
-    single_bytes_ = info.MaxCharSize == 1;
-  }
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    std::string bytes;
-    if (code_page == 0) {
-      if (b >= 0x20 && b < 0x7F) bytes.push_back(static_cast<char>(b));
-    } else {
-      bytes = narrow(code_page, utf16_of(base::cp437_char(byte)));
-    }
-    shown_[byte] = bytes;
-  }
-  for (std::string& bytes : shown_) {
-    bool control = bytes.empty();
-    for (const char c : bytes) {
-      const auto u = static_cast<unsigned char>(c);
-      control |= u < 0x20 || u == 0x7F || (single_bytes_ && u >= 0x80 && u < 0xA0);
-    }
-    if (control) bytes.assign(1, '?');  // not = "?": GCC 12 warns of an overlap there
-  }
-}
+CodePageCharset::CodePageCharset(std::string_view codeset)
+    : TerminalCharset(other_set(code_page_of(codeset))), code_page_(typed_code_page(code_page_of(codeset))) {}
 
-TerminalCharset::~TerminalCharset() = default;
-
-std::string TerminalCharset::show(std::string_view text) const {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) out += shown_[static_cast<unsigned char>(c)];
-  return out;
-}
-
-TerminalCharset::TypedChar TerminalCharset::typed(std::string_view bytes) const {
-  if (bytes.empty() || from_terminal_ == nullptr) return {Typed::kRefused};
-  const UINT code_page = as_code_page(from_terminal_);
+TerminalCharset::TypedChar CodePageCharset::typed(std::string_view bytes) const {
+  if (bytes.empty() || code_page_ == 0) return {Typed::kRefused};
+  const UINT code_page = code_page_;
   std::wstring wide;
   if (!widen(code_page, bytes, wide)) {
     const bool lead = bytes.size() == 1 && IsDBCSLeadByteEx(code_page, static_cast<BYTE>(bytes[0])) != 0;
@@ -168,4 +147,4 @@ TerminalCharset::TypedChar TerminalCharset::typed(std::string_view bytes) const 
   return {Typed::kByte, *byte};
 }
 
-}  // namespace host
+}  // namespace host::windows
