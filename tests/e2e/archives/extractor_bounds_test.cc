@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "archive_writers/arj_writer.h"
 #include "archive_writers/rar_writer.h"
 #include "support/extract_fixtures.h"
+#include "support/small_tmpfs.h"
 #include "support/test_files.h"
 
 namespace {
@@ -41,28 +41,6 @@ bool has_ended(pid_t pid) {
 }
 
 class ExtractorBounds : public support::ExtractorFixture {};
-
-// A tmpfs of `bytes` mounted on a fresh directory (read-only when asked),
-// unmounted at the end.
-class SmallTmpfs {
- public:
-  SmallTmpfs(const std::string& dir, std::size_t bytes, bool read_only) : dir_(dir) {
-    ::mkdir(dir.c_str(), 0755);
-    const std::string options = "size=" + std::to_string(bytes);
-    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~SmallTmpfs() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 // Every hand-off is bounded by wall-clock time as well as processor time
 // (here 2 s, the processor time the extractor was given), and its whole
@@ -190,7 +168,7 @@ TEST_F(ExtractorBounds, AWriteTheHostRefusesEndsWithStatusThree) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const std::string area = dir_ / "small";
-    SmallTmpfs small(area, 160 * 1024, c.read_only);
+    support::SmallTmpfs small(area, 160 * 1024, c.read_only);
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << small.error();
     support::RunOptions o;
     o.cwd = area;

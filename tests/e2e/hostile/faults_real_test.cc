@@ -25,6 +25,7 @@
 #include "support/private_tree.h"
 #include "support/pty_screen.h"
 #include "support/run_report.h"
+#include "support/small_tmpfs.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -39,31 +40,10 @@ std::string numbered_list(int count) {
   return list;
 }
 
-// A tmpfs of `bytes` mounted on a fresh directory, unmounted at the end.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::string& dir, std::size_t bytes) : dir_(dir) {
-    ::mkdir(dir.c_str(), 0755);
-    const std::string options = "size=" + std::to_string(bytes);
-    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 TEST(FaultsReal, DiskFillingUpWhileTheListingIsWrittenKeepsEveryWholeLine) {
   support::PrivateTree tree;
   constexpr std::size_t kCapacity = 16 * 1024;
-  SmallFileSystem small(tree.root() + "/small", kCapacity);
+  support::SmallTmpfs small(tree.root() + "/small", kCapacity);
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << small.error();
   // Only the listing lives on the small file system: the list file and the
   // descriptions stay on the large one, so that the listing alone fills it.
