@@ -35,11 +35,6 @@ bool DescriptionCollector::append(std::string_view piece) {
   return false;
 }
 
-void DescriptionCollector::add_line(std::string_view line) {
-  add_piece(line);
-  end_line();
-}
-
 bool DescriptionCollector::settle(bool ordinary_follows) {
   // A graphic character is one blank when the character after it in the
   // trimmed line is an ordinary one (a waiting blank is), else nothing.

@@ -18,11 +18,10 @@ inline constexpr std::size_t kCollectLimit = 999;
 // of a line. The collected text never holds more than 1,001 characters.
 class DescriptionCollector {
  public:
-  // Adds one line (without its line end). Does nothing once full().
-  void add_line(std::string_view line);
-  // The same line given in pieces: add_piece for each, in order, then
-  // end_line. What a piece ends with that the next one decides (blanks
-  // that may be the line's trailing ones, a graphic character) waits.
+  // Adds one line (without its line end) in pieces: add_piece for each, in
+  // order, then end_line; a whole line is one piece. What a piece ends with
+  // that the next one decides (blanks that may be the line's trailing ones,
+  // a graphic character) waits. Does nothing once full().
   void add_piece(std::string_view piece);
   void end_line();
   // True once the collected text has passed the limit: no further line counts.

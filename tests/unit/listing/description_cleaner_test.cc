@@ -87,19 +87,23 @@ TEST(DescriptionCleaner, LinesGivenInPiecesCleanAsWholeLines) {
 TEST(DescriptionCleaner, LineFeedsInALineAreOrdinary) {
   // The reader ends lines at LF too; the collector itself passes them on.
   DescriptionCollector collector;
-  collector.add_line("Line one\nLine two\n");
+  collector.add_piece("Line one\nLine two\n");
+  collector.end_line();
   EXPECT_EQ(collector.description(), "Line one\nLine two\n ");
 }
 
 TEST(DescriptionCleaner, CollectorReportsFullAndIgnoresFurtherLines) {
   DescriptionCollector collector;
-  collector.add_line(x(999));
+  collector.add_piece(x(999));
+  collector.end_line();
   EXPECT_FALSE(collector.full());
   EXPECT_EQ(collector.collected().size(), 1000u);
-  collector.add_line("yz");
+  collector.add_piece("yz");
+  collector.end_line();
   EXPECT_TRUE(collector.full());
   EXPECT_EQ(collector.collected().size(), 1001u);
-  collector.add_line("more");
+  collector.add_piece("more");
+  collector.end_line();
   EXPECT_EQ(collector.collected(), x(999) + " y");
 }
 
@@ -114,7 +118,8 @@ TEST(DescriptionCleaner, NeverCollectsMoreThan1001Characters) {
   }
   DescriptionCollector collector;
   for (const auto& line : lines) {
-    collector.add_line(line);
+    collector.add_piece(line);
+    collector.end_line();
     ASSERT_LE(collector.collected().size(), 1001u);
   }
 }
