@@ -22,6 +22,8 @@ namespace {
 constexpr off_t kBytesPerProbe = 80;
 constexpr int kMaxProbedLetters = 16;
 
+DirectoryNames* installed_names = nullptr;
+
 bool remove_one(const std::string& found, const std::string& name, std::string& error) {
   struct stat st;
   if (::lstat(found.c_str(), &st) != 0) {
@@ -45,7 +47,17 @@ bool remove_one(const std::string& found, const std::string& name, std::string& 
 
 }  // namespace
 
+void take_names_from(DirectoryNames* names) { installed_names = names; }
+
 bool remove_stale(const std::string& name, std::string& error) {
+  if (installed_names != nullptr) {
+    std::vector<std::string> found;
+    if (!installed_names->matches(name, found)) return remove_one(name, name, error);
+    for (const std::string& f : found) {
+      if (!remove_one(f, name, error)) return false;
+    }
+    return true;
+  }
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (base::is_ascii_letter(name[i])) letters.push_back(i);

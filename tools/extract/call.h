@@ -1,0 +1,22 @@
+// One call of the extractor, as its command line asks: the whole work of
+// "pkunzip ARCHIVE NAME...", "unrar x ARCHIVE NAME..." or "arj e ARCHIVE
+// NAME...", from the arguments to the exit status. The program's entry runs
+// one call; a long-lived caller may run many, one after another.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace extract {
+
+// The exit statuses.
+inline constexpr int kAllExtracted = 0, kNotAll = 1, kUsage = 2, kHostFault = 3;
+
+// What every start of the program sets before anything is read.
+void set_up_process();
+
+// Runs the call of `args` (args[0] the name it was started as) in the
+// current directory; its messages go to standard error.
+int run_call(const std::vector<std::string>& args);
+
+}  // namespace extract
