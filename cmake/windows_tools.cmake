@@ -71,11 +71,19 @@ set(_rotulix_stage_copies)
 foreach(_exe ${ROTULIX_WINDOWS_EXTRACTORS})
   list(APPEND _rotulix_stage_copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pkunzip> ${_rotulix_stage}/${_exe})
 endforeach()
+# Without their debugging sections, which are most of each program.
+set(_rotulix_stage_strip)
+if(CMAKE_STRIP)
+  foreach(_exe rotulix.exe ${ROTULIX_WINDOWS_EXTRACTORS})
+    list(APPEND _rotulix_stage_strip COMMAND ${CMAKE_STRIP} --strip-debug ${_rotulix_stage}/${_exe})
+  endforeach()
+endif()
 add_custom_command(OUTPUT ${ROTULIX_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_rotulix_stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_rotulix_stage}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:rotulix> ${ROTULIX_ROOT}/tools/windows/listazip.bat ${_rotulix_stage}
   ${_rotulix_stage_copies}
+  ${_rotulix_stage_strip}
   COMMAND ${CMAKE_COMMAND} -DIN=${ROTULIX_ROOT}/tools/windows/rotulix.txt -DOUT=${_rotulix_stage}/rotulix.txt
           -DVERSION=${PROJECT_VERSION} -P ${ROTULIX_ROOT}/cmake/windows_manual.cmake
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ROTULIX_WINDOWS_ZIP}

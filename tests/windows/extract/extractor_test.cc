@@ -64,6 +64,12 @@ std::string rar29(const std::string& name, const std::string& data) {
   return archive_writers::rar4_archive({{"LEEME.TXT", "hola\r\n"}, m});
 }
 
+std::string rar20(const std::string& name, const std::string& data) {
+  RarMember m{name, data};
+  m.packed = archive_writers::rar20_literals(data);
+  return archive_writers::rar4_archive({m});
+}
+
 // Each method the program decodes itself, each under a hostile name:
 // the member lands whole, and nothing else is left in the folder.
 TEST(WindowsExtractor, ReadsEachFormatUnderAnyNameTheHostPasses) {
@@ -124,6 +130,8 @@ TEST(WindowsExtractor, FailuresLeaveNoDescriptionBehind) {
                                                                          false, true}}),
        "ZIP bad CRC"},
       {"RAR 5 cut short", "unrar.exe", archive_writers::rar5_archive({{"FILE_ID.DIZ", kDiz}}).substr(0, 40), "truncated"},
+      {"RAR 2.0, for a reader that is not there", "unrar.exe", rar20("FILE_ID.DIZ", kDiz),
+       "RAR 2.0 compression needs unar, which is not on PATH"},
       {"no such member", "pkunzip.exe", archive_writers::zip_archive({{"README.TXT", "r"}}), "no such member"},
       {"no archive", "pkunzip.exe", "", "No such file or directory"},
       {"a folder", "unrar.exe", "/", "not a regular file"},

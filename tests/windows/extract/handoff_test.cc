@@ -77,8 +77,8 @@ TEST_F(WindowsHandoff, ArjGoesToTheReaderOnPathAndItsOutputIsChecked) {
       {"7z.exe", kDiz, 0, ""},
       {"arj32.exe", kDiz, 0, ""},
       {"ARJ.EXE", kDiz, 0, ""},
-      {"7z.exe", "Otra cosa\r\n", 1, "ARJ: 7z.exe could not extract it: "},
-      {"7z.bat", kDiz, 1, "ARJ needs arj32.exe or 7z.exe, and neither is on PATH"},
+      {"7z.exe", "Otra cosa\r\n", 1, "ARJ: 7z could not extract it: "},
+      {"7z.bat", kDiz, 1, "ARJ needs arj32 or 7z, and neither is on PATH"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.reader);
@@ -104,6 +104,36 @@ TEST_F(WindowsHandoff, ArjGoesToTheReaderOnPathAndItsOutputIsChecked) {
   }
 }
 
+// Behind a self-extractor's program the reader gets a copy of the archive
+// from its signature to the member, the data of the members before it left
+// as zeros: a temporary file, readable by its name while the reader runs
+// and gone afterwards.
+TEST_F(WindowsHandoff, BehindASelfExtractorTheReaderGetsACopyThatGoesAfterwards) {
+  install("7z.exe");
+  // A DOS program of one 512-byte page, the archive right after it.
+  std::string program(512, '\0');
+  program.replace(0, 5, std::string("MZ\0\0\x01", 5));
+  support::write_file(area_ / "Utiles & 50%.arj", program + archive_);
+  std::string want = archive_;
+  want.replace(want.find("programa"), 8, std::string(8, '\0'));
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const auto copies = [&] {
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW((std::wstring(temp) + L"rtx*.tmp").c_str(), &found);
+    int n = 0;
+    for (bool more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileW(h, &found) != 0) ++n;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    return n;
+  };
+  const int before = copies();
+  const ProgramRun r = run();
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(support::read_file(area_ / "file_id.diz"), kDiz);
+  EXPECT_EQ(support::read_file(dir_ / "copy"), want);
+  EXPECT_EQ(copies(), before);
+}
+
 // Our own folder first on PATH, as Rotulix puts it: its arj.exe is this
 // very program, never the reader.
 TEST_F(WindowsHandoff, OurOwnFolderIsNeverTakenForTheReader) {
@@ -111,7 +141,7 @@ TEST_F(WindowsHandoff, OurOwnFolderIsNeverTakenForTheReader) {
   for (char& c : own) c = c == '/' ? '\\' : c;
   const ProgramRun r = run(own);
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "arj: Utiles & 50%.arj: file_id.diz: ARJ needs arj32.exe or 7z.exe, and neither is on PATH\r\n");
+  EXPECT_EQ(r.err, "arj: Utiles & 50%.arj: file_id.diz: ARJ needs arj32 or 7z, and neither is on PATH\r\n");
 }
 
 // A reader that leaves a child holding its output behind is not waited

@@ -8,16 +8,19 @@
 #
 #   sh linux_reference.sh SOURCE_ROOT LINUX_BUILD OUT
 #
+# LINUX_BUILD is the Linux build tree (make build's build/).
 # Leaves OUT/area (the area, untouched) and OUT/listabbs.txt (what the
 # Linux build wrote for it).
 set -eu
 root=$1
 linux=$2
 out=$3
-if [ ! -x "$linux/rotulix" ] || [ ! -x "$linux/tools/rotulix_make_rar" ]; then
-  echo "linux_reference: no Linux build in $linux: run 'make build' first" >&2
-  exit 1
+# The programs it needs, built or brought up to date in the Linux build
+# (configured first when there is none yet, as in a fresh clone).
+if [ ! -f "$linux/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$linux" >/dev/null
 fi
+cmake --build "$linux" -j "${JOBS:-4}" --target rotulix pkunzip rotulix_make_rar >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
 sh "$root/tools/make_demo.sh" "$out/area" "$linux/tools/rotulix_make_rar" >/dev/null

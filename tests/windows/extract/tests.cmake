@@ -36,7 +36,7 @@ add_test(NAME windows_release.linux_reference
   COMMAND sh ${ROTULIX_ROOT}/tests/windows/extract/linux_reference.sh ${ROTULIX_ROOT} ${ROTULIX_LINUX_BUILD}
           ${CMAKE_BINARY_DIR}/whole-run)
 set_tests_properties(windows_release.unpack windows_release.linux_reference PROPERTIES
-  FIXTURES_SETUP windows_release TIMEOUT 120)
+  FIXTURES_SETUP windows_release TIMEOUT 900)
 
 add_executable(windows_whole_run_tests ${ROTULIX_ROOT}/tests/windows/extract/whole_run_test.cc
   ${ROTULIX_ROOT}/tests/windows/extract/program_run.cc)

@@ -317,8 +317,8 @@ std::string find_program(const std::string& program) {
 
 Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd) {
   Reader r;
-  // Said under the name the sysop would install it as.
-  r.name = windows_names(program).front() + ".exe";
+  // Said under the name the sysop would install it as (7z for 7zz).
+  r.name = windows_names(program).front();
   r.handoff = true;
   r.run = [program, name = r.name, args = std::move(args), archive_fd, output_fd](MemberData& data) {
     ReaderRun out;
