@@ -145,7 +145,7 @@ std::string replaced(std::string arg, const std::string& from, const std::string
 std::wstring handoff_environment() {
   std::wstring block;
   wchar_t* env = GetEnvironmentStringsW();
-  if (env == nullptr) return L"\0";
+  if (env == nullptr) return std::wstring(2, L'\0');
   for (const wchar_t* e = env; *e != L'\0'; e += std::wcslen(e) + 1) {
     const std::wstring entry(e);
     bool dropped = false;
