@@ -7,8 +7,9 @@
 #         -DROTULIX_WINE_PREFIX=$PWD/build/windows/wine \
 #         -DROTULIX_WINDOWS_DEPS=$PWD/build/windows-deps/prefix
 #
-# None of the Linux build's tools or test harness, which reach POSIX: the
-# tests are tests/windows/tests.cmake's.
+# The extractors, the list command and the release zip are
+# cmake/windows_tools.cmake's; none of the Linux build's tools or test
+# harness, which reach POSIX: the tests are tests/windows/tests.cmake's.
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL Windows)
   message(FATAL_ERROR "ROTULIX_HOST=windows is the Windows build: configure it with "
@@ -24,6 +25,8 @@ set(ROTULIX_ROOT ${PROJECT_SOURCE_DIR})
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 
 include(${PROJECT_SOURCE_DIR}/cmake/layers.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/windows_tools.cmake)
 if(ROTULIX_TESTS)
   include(${PROJECT_SOURCE_DIR}/tests/windows/tests.cmake)
+  include(${PROJECT_SOURCE_DIR}/tests/windows/extract/tests.cmake)
 endif()

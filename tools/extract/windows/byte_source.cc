@@ -1,0 +1,28 @@
+#include "byte_source.h"
+
+#include <cstring>
+
+#include "windows/file_reads.h"
+
+namespace extract {
+
+bool StringSource::read_at(std::uint64_t offset, void* into, std::size_t count) const {
+  if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+  std::memcpy(into, bytes_.data() + offset, count);
+  return true;
+}
+
+bool FdSource::read_at(std::uint64_t offset, void* into, std::size_t count) const {
+  if (offset > size_ || count > size_ - offset) return false;
+  auto* out = static_cast<char*>(into);
+  while (count > 0) {
+    const long long n = windows::read_some_at(fd_, offset, out, count);
+    if (n <= 0) return false;
+    out += n;
+    offset += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace extract
