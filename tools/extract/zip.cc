@@ -193,8 +193,9 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
 constexpr std::uint64_t kWholeArchiveBytes = 64 * 1024;
 
 // What kind of member libarchive will make of an entry of the central
-// directory: a Unix mode when Unix made it, the DOS folder bit when DOS did.
-// Anything else, or a Unix entry without a type, is left to libarchive.
+// directory: a Unix mode when Unix made it (a regular file when the mode
+// gives no type), the DOS folder bit when DOS did; a name ending in '/' is
+// a folder. Any other maker is left to libarchive.
 enum class Kind { kRegular, kOther, kUnsure };
 
 Kind kind_of(const ZipEntry& z) {
@@ -204,17 +205,17 @@ Kind kind_of(const ZipEntry& z) {
   if (z.made_by == kDos) return (z.external_attributes & 0x10) != 0 ? Kind::kOther : Kind::kRegular;
   if (z.made_by != kUnix) return Kind::kUnsure;
   const std::uint32_t type = (z.external_attributes >> 16) & 0170000;
-  if (type == 0) return Kind::kUnsure;
-  return type == 0100000 ? Kind::kRegular : Kind::kOther;
+  return type == 0 || type == 0100000 ? Kind::kRegular : Kind::kOther;
 }
 
-// A name libarchive gives as its stored bytes whatever the locale: no byte
-// that ends a C string, and no UTF-8 form that it would convert.
+// A name that libarchive matches as we do: no byte that ends a C string,
+// and no Unicode path field that could stand for it. A name flagged as
+// UTF-8 is converted by libarchive to the locale's character set, which
+// keeps every ASCII byte and turns no other run of bytes into nothing or
+// into a separator: the last part and whether a folder precedes it stay.
 bool plain_name(const ZipEntry& z) {
   if (z.name.find('\0') != std::string::npos) return false;
-  if (z.utf8_name.empty()) return true;
-  if (z.utf8_name != z.name) return false;
-  return std::all_of(z.name.begin(), z.name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return z.utf8_name.empty() || z.utf8_name == z.name;
 }
 
 // The member read here, with no libarchive at all, when our own walk of the

@@ -46,11 +46,15 @@ TEST(ZipDirect, StoredAndDeflatedMembersAreReadFromTheBytesInTheFilesOrder) {
   const auto deflated = [](std::string name, std::string data) {
     return ZipMember{std::move(name), std::move(data), ZipMember::Method::kDeflate};
   };
+  ZipMember utf8 = deflated("M\xC3\xBAsica/FILE_ID.DIZ", "in UTF-8");
+  utf8.utf8 = true;
   const struct {
     const char* what;
     std::string bytes;
     std::string want;
   } kCases[] = {
+      // No locale is needed for a name flagged as UTF-8.
+      {"in a folder named in UTF-8", archive_writers::zip_archive({{"README", "r"}, utf8}), "in UTF-8"},
       {"stored", archive_writers::zip_archive({{"README", "r"}, {"FILE_ID.DIZ", desc}}), desc},
       {"deflated", archive_writers::zip_archive({deflated("README", "r"), deflated("file_id.diz", desc)}), desc},
       {"top level after a folder", archive_writers::zip_archive({deflated("A/FILE_ID.DIZ", "folder"), {"FILE_ID.DIZ", "top"}}),
