@@ -78,11 +78,7 @@ std::string self_path() {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-std::string real_path(const std::string& path) {
-  char buf[PATH_MAX];
-  if (::realpath(path.c_str(), buf) == nullptr) return {};
-  return buf;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -90,19 +86,23 @@ std::string find_program(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
   const std::string self = self_path();
-  std::string self_dir = self.substr(0, self.rfind('/'));
-  struct stat self_st {};
+  const std::string self_dir = self.substr(0, self.rfind('/'));
+  struct stat self_st {}, self_dir_st {};
   const bool have_self = !self.empty() && ::stat(self.c_str(), &self_st) == 0;
+  // Our own directory is known by its device and inode, which every PATH
+  // entry naming it, by a link or otherwise, shares: one look-up an entry
+  // that holds the program, none for the others.
+  const bool have_self_dir = !self_dir.empty() && ::stat(self_dir.c_str(), &self_dir_st) == 0;
   for (const std::string_view entry : host::search_path_entries(path)) {
     // Only absolute entries: the current directory is never searched.
     if (!host::absolute_entry(entry)) continue;
     const std::string dir(entry);
-    if (!self_dir.empty() && real_path(dir) == self_dir) continue;
     const std::string candidate = dir + "/" + program;
-    struct stat st;
+    struct stat st, dir_st;
     if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (have_self_dir && ::stat(dir.c_str(), &dir_st) == 0 && same_file(dir_st, self_dir_st)) continue;
     if (::access(candidate.c_str(), X_OK) != 0) continue;
-    if (have_self && st.st_dev == self_st.st_dev && st.st_ino == self_st.st_ino) continue;
+    if (have_self && same_file(st, self_st)) continue;
     return candidate;
   }
   return {};
