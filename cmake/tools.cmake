@@ -69,11 +69,15 @@ target_compile_options(pkunzip PRIVATE ${ROTULIX_STRICT_WARNINGS} ${_rotulix_ext
 target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
 # A static program: no dynamic loader, no shared library looked up or
 # relocated at each start, which cost more than the extraction itself. It
-# reaches nothing of the C library that would load a module at run time (no
-# user or group look-up, no character set beyond the built-in ones, no locale
-# but the built-in C.UTF-8). The sanitizers' runtimes cannot be linked
-# statically: that build keeps the C library shared and the C++ runtime in.
-if(ROTULIX_SANITIZE)
+# makes no user or group look-up. Two rare paths still reach the system's
+# files through libarchive: a zip whose names come in Info-ZIP's Unicode
+# field sets a UTF-8 locale (its files are read), and the Unicode name of a
+# RAR 4 member that libarchive decodes is converted from UTF-16 by iconv (its
+# module is loaded; where it cannot be, libarchive converts by itself, and we
+# never use its names). The sanitizers' runtimes cannot be linked
+# statically: those builds (the sanitizers', the fuzzers') keep the C library
+# shared and the C++ runtime in.
+if(ROTULIX_SANITIZE OR ROTULIX_FUZZ)
   target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
 else()
   target_link_options(pkunzip PRIVATE -static -Wl,--gc-sections)
