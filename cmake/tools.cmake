@@ -8,7 +8,10 @@ set(ROTULIX_TOOL_DIR ${CMAKE_BINARY_DIR}/${ROTULIX_TOOL_SUBDIR})
 
 # libarchive and the decoders it needs, linked statically: the shared library
 # pulls in libxml2 and ICU at every start, which costs more than the whole
-# extraction of a description. Only the zip, rar and rar5 readers get linked.
+# extraction of a description. Only the zip, rar and rar5 readers get linked;
+# they still name bzip2, lzma, xz and zstd (zip methods 12, 14, 95 and 93,
+# decoded here) and nettle (WinZip AES, never reached: an encrypted member is
+# refused before its data is read), so the link needs every one of them.
 set(_rotulix_static_libs)
 foreach(_lib archive nettle lzma zstd bz2 z)
   find_library(ROTULIX_STATIC_${_lib} NAMES lib${_lib}.a REQUIRED)
@@ -24,6 +27,12 @@ add_library(rotulix_blake2 STATIC ${_rotulix_blake2_sources})
 target_include_directories(rotulix_blake2 PUBLIC ${PROJECT_SOURCE_DIR}/tools/extract)
 target_compile_options(rotulix_blake2 PRIVATE ${ROTULIX_STRICT_WARNINGS})
 
+# Every function and datum of the extractor in a section of its own, so that
+# the link can leave out what no call reaches (libarchive's own archive is
+# built the same way).
+set(_rotulix_extract_sections -ffunction-sections -fdata-sections)
+target_compile_options(rotulix_blake2 PRIVATE ${_rotulix_extract_sections})
+
 file(GLOB _rotulix_extract_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/extract/*.cc)
 list(REMOVE_ITEM _rotulix_extract_sources ${PROJECT_SOURCE_DIR}/tools/extract/main.cc ${_rotulix_blake2_sources})
 add_library(rotulix_extract_core STATIC ${_rotulix_extract_sources})
@@ -33,7 +42,7 @@ add_library(rotulix_extract_core STATIC ${_rotulix_extract_sources})
 target_include_directories(rotulix_extract_core PUBLIC ${PROJECT_SOURCE_DIR}/tools/extract ${ROTULIX_LAYER_INCLUDE}/base
                                                 PRIVATE ${ROTULIX_ARCHIVE_INCLUDE} ${ROTULIX_LAYER_INCLUDE}/host_posix)
 target_compile_definitions(rotulix_extract_core PRIVATE LIBARCHIVE_STATIC)
-target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS})
+target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS} ${_rotulix_extract_sections})
 target_link_libraries(rotulix_extract_core PUBLIC rotulix_blake2 ${_rotulix_static_libs})
 
 # The names the extractor answers to: the `.program` of each row of its
@@ -56,11 +65,23 @@ foreach(_name ${ROTULIX_EXTRACTOR_NAMES})
 endforeach()
 
 add_executable(pkunzip ${PROJECT_SOURCE_DIR}/tools/extract/main.cc)
-target_compile_options(pkunzip PRIVATE ${ROTULIX_STRICT_WARNINGS})
+target_compile_options(pkunzip PRIVATE ${ROTULIX_STRICT_WARNINGS} ${_rotulix_extract_sections})
 target_link_libraries(pkunzip PRIVATE rotulix_extract_core)
-# The C++ runtime linked in too: loading and relocating libstdc++ at every
-# start would cost about as much as the whole extraction.
-target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc)
+# A static program: no dynamic loader, no shared library looked up or
+# relocated at each start, which cost more than the extraction itself. It
+# makes no user or group look-up. Two rare paths still reach the system's
+# files through libarchive: a zip whose names come in Info-ZIP's Unicode
+# field sets a UTF-8 locale (its files are read), and the Unicode name of a
+# RAR 4 member that libarchive decodes is converted from UTF-16 by iconv (its
+# module is loaded; where it cannot be, libarchive converts by itself, and we
+# never use its names). The sanitizers' runtimes cannot be linked
+# statically: those builds (the sanitizers', the fuzzers') keep the C library
+# shared and the C++ runtime in.
+if(ROTULIX_SANITIZE OR ROTULIX_FUZZ)
+  target_link_options(pkunzip PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+else()
+  target_link_options(pkunzip PRIVATE -static -Wl,--gc-sections)
+endif()
 set_target_properties(pkunzip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ROTULIX_TOOL_DIR})
 add_custom_command(TARGET pkunzip POST_BUILD ${_rotulix_link_commands} VERBATIM)
 

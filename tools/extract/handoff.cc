@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -77,11 +78,7 @@ std::string self_path() {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-std::string real_path(const std::string& path) {
-  char buf[PATH_MAX];
-  if (::realpath(path.c_str(), buf) == nullptr) return {};
-  return buf;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -89,19 +86,23 @@ std::string find_program(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};
   const std::string self = self_path();
-  std::string self_dir = self.substr(0, self.rfind('/'));
-  struct stat self_st {};
+  const std::string self_dir = self.substr(0, self.rfind('/'));
+  struct stat self_st {}, self_dir_st {};
   const bool have_self = !self.empty() && ::stat(self.c_str(), &self_st) == 0;
+  // Our own directory is known by its device and inode, which every PATH
+  // entry naming it, by a link or otherwise, shares: one look-up an entry
+  // that holds the program, none for the others.
+  const bool have_self_dir = !self_dir.empty() && ::stat(self_dir.c_str(), &self_dir_st) == 0;
   for (const std::string_view entry : host::search_path_entries(path)) {
     // Only absolute entries: the current directory is never searched.
     if (!host::absolute_entry(entry)) continue;
     const std::string dir(entry);
-    if (!self_dir.empty() && real_path(dir) == self_dir) continue;
     const std::string candidate = dir + "/" + program;
-    struct stat st;
+    struct stat st, dir_st;
     if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (have_self_dir && ::stat(dir.c_str(), &dir_st) == 0 && same_file(dir_st, self_dir_st)) continue;
     if (::access(candidate.c_str(), X_OK) != 0) continue;
-    if (have_self && st.st_dev == self_st.st_dev && st.st_ino == self_st.st_ino) continue;
+    if (have_self && same_file(st, self_st)) continue;
     return candidate;
   }
   return {};
@@ -212,29 +213,47 @@ HandoffLimits handoff_limits() {
   return l;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_handoff(char* const* argv, char* const* env, const HandoffLimits& limits, int pipe_out,
-                               int archive_fd, int output_fd) {
-  // A session and process group of its own: nothing can be asked through
-  // /dev/tty, and the whole group can be ended at once.
-  ::setsid();
-  if (limits.bound_cpu) ::setrlimit(RLIMIT_CPU, &limits.cpu);
-  const int out = ::fcntl(pipe_out, F_DUPFD, 10);
-  const int arc = ::fcntl(archive_fd, F_DUPFD, 10);
-  const int null = ::open("/dev/null", O_RDWR);
-  if (out < 0 || arc < 0 || null < 0) ::_exit(127);
-  ::dup2(null, 0);
-  ::dup2(null, 1);
-  ::dup2(null, 2);
-  ::dup2(null, 3);
-  ::dup2(out, output_fd);
-  ::dup2(arc, 4);
-  ::close(out);
-  ::close(arc);
-  ::close(null);
-  ::signal(SIGPIPE, SIG_DFL);  // caught signals reset at exec; an ignored one would not
-  ::execve(argv[0], argv, env);
-  ::_exit(127);
+// Starts the reader as the host starts its commands, vfork-style: no copy
+// of this process's memory is made, and the child runs no code of ours. It
+// gets a session and process group of its own (nothing can be asked through
+// /dev/tty, and the whole group can be ended at once), /dev/null on every
+// standard descriptor and on 3, our pipe on `output_fd`, the archive on 4,
+// SIGPIPE at its default (an ignored signal would stay ignored across exec)
+// and nothing blocked. Its processor time is bounded as soon as it runs.
+// Returns its pid, or -1.
+pid_t start_reader(char* const* argv, char* const* env, const HandoffLimits& limits, int pipe_out, int archive_fd,
+                   int output_fd) {
+  // Above the descriptors the child is given, so that no move overwrites
+  // another; closed in the child at exec.
+  const int out = ::fcntl(pipe_out, F_DUPFD_CLOEXEC, 10);
+  const int arc = ::fcntl(archive_fd, F_DUPFD_CLOEXEC, 10);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  if (out >= 0 && arc >= 0 && ::posix_spawn_file_actions_init(&actions) == 0) {
+    if (::posix_spawnattr_init(&attr) == 0) {
+      ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+      for (const int fd : {1, 2, 3}) ::posix_spawn_file_actions_adddup2(&actions, 0, fd);
+      ::posix_spawn_file_actions_adddup2(&actions, out, output_fd);
+      ::posix_spawn_file_actions_adddup2(&actions, arc, 4);
+      sigset_t defaults, none;
+      sigemptyset(&defaults);
+      sigaddset(&defaults, SIGPIPE);
+      sigemptyset(&none);
+      ::posix_spawnattr_setsigdefault(&attr, &defaults);
+      ::posix_spawnattr_setsigmask(&attr, &none);
+      ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      if (::posix_spawn(&pid, argv[0], &actions, &attr, argv, env) != 0) pid = -1;
+      ::posix_spawnattr_destroy(&attr);
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+  }
+  if (out >= 0) ::close(out);
+  if (arc >= 0) ::close(arc);
+  // Set on the started reader, not around the start: lowering our own hard
+  // limit could never be undone.
+  if (pid > 0 && limits.bound_cpu) ::prlimit(pid, RLIMIT_CPU, &limits.cpu, nullptr);
+  return pid;
 }
 
 int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
@@ -298,8 +317,7 @@ HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int
   const std::vector<char*> env = handoff_environment();
   const HandoffLimits limits = handoff_limits();
   EndSignalWatch watch;
-  const pid_t pid = ::fork();
-  if (pid == 0) exec_handoff(args.data(), env.data(), limits, pipe_fds[1], archive_fd, output_fd);
+  const pid_t pid = start_reader(args.data(), env.data(), limits, pipe_fds[1], archive_fd, output_fd);
   ::close(pipe_fds[1]);
   if (pid < 0) {
     ::close(pipe_fds[0]);

@@ -2,8 +2,9 @@
 // Info-ZIP unzip for the old zip methods, Debian's arj for ARJ, unar for the
 // RAR that libarchive refuses, 7zz for cut-short zip and ARJ archives. The
 // program is found on PATH with our own tool directory left out (else "arj"
-// would find this very program); it runs in a session of its own with
-// standard input from /dev/null, so it can never ask anything; what it writes
+// would find this very program); it is started vfork-style, as Rotulix
+// starts its commands, in a session of its own with standard input from
+// /dev/null, so it can never ask anything; what it writes
 // on its output channel is captured, never written to disk by it, and is
 // taken only when our own reading of the headers says it is the member. It
 // may use a minute of processor time and a minute of wall-clock time, so

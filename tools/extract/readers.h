@@ -1,6 +1,6 @@
 // The readers of one member, tried in the order its format's header walk
-// chose: a decoder in this process (libarchive, or the archive's own bytes
-// for a stored member), then the packaged programs. Each output is checked
+// chose: a decoder in this process (zlib or libarchive, or the archive's own
+// bytes for a stored member), then the packaged programs. Each output is checked
 // against what the member's own headers say; the first that passes is the
 // member, and the failures of the others are joined by one rule.
 #pragma once
@@ -21,7 +21,7 @@ struct ReaderRun {
 };
 
 struct Reader {
-  std::string name;      // "libarchive", "unzip", ...
+  std::string name;      // "zlib", "libarchive", "unzip", ...
   bool handoff = false;  // a packaged program: its failures are said with its name
   std::function<ReaderRun(MemberData& data)> run;
 };

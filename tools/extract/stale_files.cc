@@ -16,9 +16,13 @@ namespace extract {
 namespace {
 
 // Directory bytes per spelling at which reading the whole directory costs
-// about as much as looking up each spelling of the name (measured on ext4
-// with 8.3 names: about 0.3 us an entry read, 0.7 us a lookup, 37 bytes of
-// directory an entry): some 1,100 entries for "file_id.diz".
+// about as much as looking up each spelling of the name. Measured in fresh
+// processes on ext4 with 8.3 names (some 37 bytes of directory an entry):
+// the 512 spellings of "file_id.diz" cost about 1.2 ms whatever the size;
+// a read of the whole directory costs next to nothing at 10 entries, as
+// much as the spellings at 1,000 and 8 ms at 10,000. So the directory is
+// read up to about 1,100 entries and the spellings are looked up past that:
+// the search never costs more than the lookups.
 constexpr off_t kBytesPerProbe = 80;
 constexpr int kMaxProbedLetters = 16;
 

@@ -5,9 +5,11 @@
 #include <clocale>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "handoff.h"
+#include "inflate_reader.h"
 #include "libarchive_reader.h"
 #include "member_check.h"
 #include "member_data.h"
@@ -187,6 +189,87 @@ Scan scan(int fd, const ByteSource& src, std::uint64_t start, const std::string&
   return s;
 }
 
+// Small archives are read whole, once, for the walk and the member alike.
+constexpr std::uint64_t kWholeArchiveBytes = 64 * 1024;
+
+// What kind of member libarchive will make of an entry of the central
+// directory: a Unix mode when Unix made it (a regular file when the mode
+// gives no type), the DOS folder bit when DOS did; a name ending in '/' is
+// a folder. Any other maker is left to libarchive.
+enum class Kind { kRegular, kOther, kUnsure };
+
+Kind kind_of(const ZipEntry& z) {
+  if (z.unix_extra) return Kind::kUnsure;
+  if (!z.name.empty() && z.name.back() == '/') return Kind::kOther;
+  constexpr std::uint8_t kDos = 0, kUnix = 3;
+  if (z.made_by == kDos) return (z.external_attributes & 0x10) != 0 ? Kind::kOther : Kind::kRegular;
+  if (z.made_by != kUnix) return Kind::kUnsure;
+  const std::uint32_t type = (z.external_attributes >> 16) & 0170000;
+  return type == 0 || type == 0100000 ? Kind::kRegular : Kind::kOther;
+}
+
+// A name that libarchive matches as we do: no byte that ends a C string,
+// and no Unicode path field that could stand for it. A name flagged as
+// UTF-8 is converted by libarchive to the locale's character set, which
+// keeps every ASCII byte and turns no other run of bytes into nothing or
+// into a separator: the last part and whether a folder precedes it stay.
+bool plain_name(const ZipEntry& z) {
+  if (z.name.find('\0') != std::string::npos) return false;
+  return z.utf8_name.empty() || z.utf8_name == z.name;
+}
+
+// The member read here, with no libarchive at all, when our own walk of the
+// central directory finds it and it is stored or deflated: the choice is
+// libarchive's (its order is the members' order in the file), the data are
+// read from where the local header says and checked against the directory.
+// Only the answers that libarchive would give the same are given here: a
+// member read and checked, or none of that name in an archive whose every
+// local header stands where the directory says. Anything else, an
+// archive that only libarchive reads as it does, or a member that does not
+// pass, is left to the libarchive path (nullopt), whose reasons stay as
+// they are.
+std::optional<Outcome> read_directly(const ByteSource& src, std::uint64_t start, const std::string& wanted) {
+  if (zip_end_record(src, start) != ZipEnd::kOwn) return std::nullopt;
+  ZipArchive zip;
+  if (!read_zip_headers(src, start, zip) || !zip.central) return std::nullopt;
+  std::vector<const ZipEntry*> order;
+  for (const ZipEntry& z : zip.entries) {
+    if (!plain_name(z)) return std::nullopt;
+    order.push_back(&z);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const ZipEntry* a, const ZipEntry* b) { return a->local_offset < b->local_offset; });
+  MemberChoice choice;
+  bool saw_other_kind = false;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const ZipEntry& z = *order[i];
+    const Match m = match_member(z.name, wanted);
+    std::uint64_t data_at = 0;
+    if (m == Match::kNone) {
+      if (!zip_local_signature_at(src, z.local_offset)) return std::nullopt;
+      continue;
+    }
+    if (!zip_local_data(src, z, data_at)) return std::nullopt;
+    switch (kind_of(z)) {
+      case Kind::kUnsure: return std::nullopt;
+      case Kind::kOther: saw_other_kind = true; break;
+      case Kind::kRegular: choice.offer(static_cast<long>(i), m); break;
+    }
+    if (choice.found() && choice.top_level()) break;  // libarchive stops here too
+  }
+  if (!choice.found()) return Outcome::failure(no_such_member(saw_other_kind));
+  const ZipEntry& z = *order[static_cast<std::size_t>(choice.index())];
+  std::uint64_t data_at = 0;
+  if ((z.flags & 0x0001) != 0 || (z.method != 0 && z.method != 8) || !zip_local_data(src, z, data_at)) {
+    return std::nullopt;
+  }
+  Outcome out = read_in_order(
+      {inflate_reader(src, data_at, z.compressed_size, z.method == 0 ? ZipData::kStored : ZipData::kDeflated)},
+      MemberCheck{z.size, z.crc, std::nullopt}, "zip method " + method_name(z.method));
+  if (!out.ok) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
@@ -194,6 +277,14 @@ ArchiveFormat probe_zip(const ByteSource& src, std::uint64_t offset) {
 }
 
 Outcome extract_zip(int fd, const ByteSource& src, std::uint64_t start, const std::string& wanted) {
+  {
+    std::optional<StringSource> whole;
+    if (src.size() <= kWholeArchiveBytes) {
+      std::string bytes(static_cast<std::size_t>(src.size()), '\0');
+      if (src.read_at(0, bytes.data(), bytes.size())) whole.emplace(std::move(bytes));
+    }
+    if (std::optional<Outcome> direct = read_directly(whole ? *whole : src, start, wanted)) return std::move(*direct);
+  }
   // libarchive turns UTF-8 names into the locale's character set, and with
   // no locale set (which costs every start time) it cannot: when our own
   // look at the headers sees such names, a UTF-8 locale is set once, before

@@ -15,7 +15,8 @@ constexpr std::uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x060
                         kSplitOnce = 0x30304b50;
 constexpr std::size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22;
 constexpr std::uint16_t kDataDescriptor = 0x0008, kUtf8Name = 0x0800;
-constexpr std::uint16_t kZip64Extra = 0x0001, kUnicodePathExtra = 0x7075;
+constexpr std::uint16_t kZip64Extra = 0x0001, kUnicodePathExtra = 0x7075, kAsiUnixExtra = 0x756e,
+                        kPkwareUnixExtra = 0x000d;
 
 std::uint64_t le(const unsigned char* p, int bytes) { return load_le(p, bytes); }
 
@@ -40,6 +41,8 @@ void read_extra(std::string_view extra, ZipEntry& e, bool size_full, bool compre
       if (offset_full) take(e.local_offset);
     } else if (id == kUnicodePathExtra && len > 5 && d[0] == 1) {
       e.utf8_name.assign(reinterpret_cast<const char*>(d + 5), len - 5);
+    } else if (id == kAsiUnixExtra || id == kPkwareUnixExtra) {
+      e.unix_extra = true;
     }
     i += 4 + len;
   }
@@ -126,6 +129,8 @@ bool read_central(const ByteSource& src, std::uint64_t start, ZipArchive& out) {
     std::size_t name_len = 0, extra_len = 0;
     read_common(h + 8, e, name_len, extra_len);
     const auto comment_len = static_cast<std::size_t>(le(h + 32, 2));
+    e.made_by = h[5];
+    e.external_attributes = static_cast<std::uint32_t>(le(h + 38, 4));
     e.local_offset = le(h + 42, 4);
     const std::size_t total = kCentralSize + name_len + extra_len + comment_len;
     if (total > cd.size() - i) return false;
@@ -233,6 +238,31 @@ bool zip_has_utf8_names(const ByteSource& src, std::uint64_t start) {
     if (!z.utf8_name.empty()) return true;
   }
   return false;
+}
+
+bool zip_local_signature_at(const ByteSource& src, std::uint64_t offset) {
+  unsigned char h[4];
+  return src.read_at(offset, h, 4) && le(h, 4) == kLocal;
+}
+
+bool zip_local_data(const ByteSource& src, const ZipEntry& e, std::uint64_t& data_offset) {
+  unsigned char h[kLocalSize];
+  if (!src.read_at(e.local_offset, h, kLocalSize) || le(h, 4) != kLocal) return false;
+  ZipEntry local;
+  std::size_t name_len = 0, extra_len = 0;
+  read_common(h + 6, local, name_len, extra_len);
+  if (local.flags != e.flags || local.method != e.method || name_len != e.name.size()) return false;
+  if ((e.flags & kDataDescriptor) == 0 &&
+      (local.crc != e.crc || local.compressed_size != e.compressed_size || local.size != e.size)) {
+    return false;
+  }
+  std::string rest(name_len + extra_len, '\0');
+  if (!src.read_at(e.local_offset + kLocalSize, rest.data(), rest.size())) return false;
+  if (std::string_view(rest).substr(0, name_len) != e.name) return false;
+  read_extra(std::string_view(rest).substr(name_len), local, false, false, false);
+  if (local.unix_extra) return false;
+  data_offset = e.local_offset + kLocalSize + name_len + extra_len;
+  return data_offset <= src.size() && e.compressed_size <= src.size() - data_offset;
 }
 
 bool zip_signature_at(const ByteSource& src, std::uint64_t offset) {

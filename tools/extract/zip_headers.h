@@ -26,6 +26,15 @@ struct ZipEntry {
   // False for a local header that leaves its sizes and CRC to a data
   // descriptor after the data: nothing here can check such a member.
   bool known = true;
+  // From the central directory only (0 from a local header): the system
+  // that made the member (the high byte of "version made by": 0 DOS, 3 Unix)
+  // and its external attributes (DOS attribute bits; a Unix mode in the
+  // high 16 bits).
+  std::uint8_t made_by = 0;
+  std::uint32_t external_attributes = 0;
+  // An extra field that may give the member a Unix file type of its own
+  // (ASi 0x756e, PKWARE 0x000d), which this walk does not read.
+  bool unix_extra = false;
 };
 
 struct ZipArchive {
@@ -45,6 +54,16 @@ ZipEnd zip_end_record(const ByteSource& source, std::uint64_t start);
 // of a self-extractor). Returns false when not even one local header or a
 // central directory could be read.
 bool read_zip_headers(const ByteSource& source, std::uint64_t start, ZipArchive& out);
+
+// Where the data of a member of the central directory begin, once its local
+// header is found where the directory says and agrees with it (signature,
+// name, flags and method; the CRC and sizes too unless a data descriptor
+// holds them) and carries no extra field that gives a file type. False
+// when it is not, or when the data run past the end.
+bool zip_local_data(const ByteSource& source, const ZipEntry& entry, std::uint64_t& data_offset);
+
+// Whether a local header's signature stands at `offset`.
+bool zip_local_signature_at(const ByteSource& source, std::uint64_t offset);
 
 // Whether any member's name is given in UTF-8 (flagged so, or in Info-ZIP's
 // Unicode path field): a look at the flags and extra fields alone, cheaper
