@@ -220,9 +220,9 @@ int serve(ServeStart serving) {
   ::close(serving.socket);
   if (socket < 0) return kHostFault;
   set_up_process();
-  block_all_signals();
   StartState start;
   start.take();
+  block_all_signals();
   IndexedNames names;
   take_names_from(&names);
   if (!answer(socket, host::AnswerKind::kReady, 0)) return kHostFault;
