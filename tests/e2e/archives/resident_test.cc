@@ -349,8 +349,21 @@ TEST_F(ResidentExtractor, AKillDuringACallEndsItAsAKilledProcessAndTheNextIsServ
   EXPECT_EQ(serving_children().size(), 1u);
 }
 
-// 100,000 calls to one resident: its memory at the end is what it was
-// after the first 10,000.
+// 100,000 calls to one resident: its memory over the last 10,000 is what it
+// was over the first 10,000. Under the sanitizers, whose calls are many
+// times slower and which check the resident's leaks at its end, a fifth.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kManyCalls = 20'000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kManyCalls = 20'000;
+#else
+constexpr int kManyCalls = 100'000;
+#endif
+#else
+constexpr int kManyCalls = 100'000;
+#endif
+
 TEST_F(ResidentExtractor, MemoryStaysFlatOverAHundredThousandCalls) {
   Processes processes(true);
   const std::string dir = scratch_ / "arcs";
@@ -360,7 +373,7 @@ TEST_F(ResidentExtractor, MemoryStaysFlatOverAHundredThousandCalls) {
   const std::vector<std::string> words = {"pkunzip", "GALAXIA.ZIP", "file_id.diz"};
   const std::vector<std::string> env = command_env();
   support::CurrentDirectory in(dir);
-  constexpr int kCalls = 100'000, kSample = 1'000, kWindow = 10'000;
+  constexpr int kCalls = kManyCalls, kSample = kManyCalls / 100, kWindow = kManyCalls / 10;
   long first_peak = 0, last_peak = 0;
   pid_t resident = -1;
   for (int i = 1; i <= kCalls; ++i) {
