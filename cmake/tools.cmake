@@ -44,6 +44,12 @@ target_include_directories(rotulix_extract_core PUBLIC ${PROJECT_SOURCE_DIR}/too
 target_compile_definitions(rotulix_extract_core PRIVATE LIBARCHIVE_STATIC)
 target_compile_options(rotulix_extract_core PRIVATE ${ROTULIX_STRICT_WARNINGS} ${_rotulix_extract_sections})
 target_link_libraries(rotulix_extract_core PUBLIC rotulix_blake2 ${_rotulix_static_libs})
+# The serving mode for Rotulix: the codec of its messages and the directory
+# index it keeps the names of a directory in, Rotulix's own (with the system
+# call table the index reads through).
+target_sources(rotulix_extract_core PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/host/posix/extractor_protocol.cc ${PROJECT_SOURCE_DIR}/src/host/posix/directory_index.cc
+  ${PROJECT_SOURCE_DIR}/src/host/posix/system_calls.cc ${PROJECT_SOURCE_DIR}/src/host/posix/signal_dispositions.cc)
 
 # The names the extractor answers to: the `.program` of each row of its
 # format table. The program is built as the first; the others link to it.

@@ -27,6 +27,10 @@ class DirectoryIndex {
   // The current directory has changed: nothing kept is known any more.
   void forget();
 
+  // The descriptor it keeps open between look-ups (-1: none yet), for a
+  // caller that closes every other descriptor left open.
+  int descriptor() const { return inotify_; }
+
  private:
   struct Stamp {
     std::uint64_t device = 0;

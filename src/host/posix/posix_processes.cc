@@ -1,15 +1,18 @@
 #include "host/posix/posix_processes.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
+#include "host/posix/blocked_signals.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/failure.h"
 #include "host/posix/posix_file_system.h"
@@ -37,6 +40,17 @@ bool is_executable_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
+// A compiled program (an ELF file), not a script: what a stand-in for our
+// extractor in the tool directory would be is never started to serve.
+bool is_program_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[4] = {};
+  const bool elf = ::read(fd, magic, sizeof magic) == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+  ::close(fd);
+  return elf;
+}
+
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
   std::vector<char*> out;
   out.reserve(strings.size() + 1);
@@ -44,31 +58,6 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   out.push_back(nullptr);
   return out;
 }
-
-// Every signal blocked for its life, the mask given back on every way out.
-// Blocked from before the command starts to after it has been reaped, the
-// signals that a wait is about cannot slip between a look and the wait.
-class BlockAllSignals {
- public:
-  BlockAllSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &saved_);
-  }
-  ~BlockAllSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  BlockAllSignals(const BlockAllSignals&) = delete;
-  BlockAllSignals& operator=(const BlockAllSignals&) = delete;
-
-  // Rotulix's own mask again, but for the signals in `waited`.
-  void open_all_but(const sigset_t& waited) {
-    sigset_t mask = saved_;
-    sigorset(&mask, &mask, &waited);
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  }
-
- private:
-  sigset_t saved_{};
-};
 
 int reap(pid_t pid) {
   int status = 0;
@@ -265,11 +254,34 @@ base::CommandEnd PosixProcesses::run_simple_command(const std::vector<std::strin
     program = find_program(words[0], std::string(path));
   }
   if (!program) return base::CommandEnd{base::Failure::kFileNotFound};
-  base::CommandEnd end = spawn_and_wait(*program, words, *handed_on);
+  base::CommandEnd end;
+  std::optional<base::CommandEnd> served;
+  if (served_by_resident(*program)) served = resident_.run(*program, words, *handed_on);
+  end = served ? *served : spawn_and_wait(*program, words, *handed_on);
   // Only our own extractors give this status that meaning; from any other
   // program it is a status like the others.
   if (end.status == kOutputNotWrittenStatus && in_tool_directory(*program)) end.output_not_written = true;
   return end;
+}
+
+bool PosixProcesses::served_by_resident(const std::string& program) {
+  if (!resident_known_) {
+    resident_known_ = true;
+    const char* wanted = ::getenv("ROTULIX_RESIDENT");
+    struct rlimit cpu {};
+    const bool unlimited = ::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur == RLIM_INFINITY;
+    const std::optional<std::string> tools = tool_directory();
+    struct stat st {};
+    if ((wanted == nullptr || std::string_view(wanted) != "0") && unlimited && tools &&
+        ::stat((*tools + "/pkunzip").c_str(), &st) == 0 && S_ISREG(st.st_mode) && is_program_file(*tools + "/pkunzip")) {
+      resident_allowed_ = true;
+      extractor_device_ = st.st_dev;
+      extractor_inode_ = st.st_ino;
+    }
+  }
+  if (!resident_allowed_) return false;
+  struct stat st {};
+  return ::stat(program.c_str(), &st) == 0 && st.st_dev == extractor_device_ && st.st_ino == extractor_inode_;
 }
 
 bool PosixProcesses::in_tool_directory(const std::string& program) {

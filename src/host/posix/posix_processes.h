@@ -2,8 +2,11 @@
 // (Processes), and Rotulix's own tool directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include "base/system_ports.h"
 #include "host/posix/processes.h"
+#include "host/posix/resident_extractor.h"
 
 namespace host {
 
@@ -22,6 +25,9 @@ class PosixProcesses : public Processes {
   // the program entry's file system knows it without asking.
   void take_directory_from(base::FileSystem& fs) { directory_source_ = &fs; }
 
+  // The resident extractor's process, -1 while none runs.
+  pid_t resident_pid() const { return resident_.pid(); }
+
  private:
   // Found at the first command and kept: the executable does not move
   // during a run, and every command needs both.
@@ -31,6 +37,17 @@ class PosixProcesses : public Processes {
   void locate();
   // Whether program (a path) stands in Rotulix's own tool directory.
   bool in_tool_directory(const std::string& program);
+
+  // Our extractor, as the tool directory holds it (device and inode), when
+  // calls of it may go to the resident: ROTULIX_RESIDENT is not "0", it is
+  // a program of ours, and a fresh start would get nothing the resident
+  // cannot give each call (a processor-time limit counts from a start).
+  bool resident_known_ = false;
+  bool resident_allowed_ = false;
+  dev_t extractor_device_ = 0;
+  ino_t extractor_inode_ = 0;
+  bool served_by_resident(const std::string& program);
+  ResidentExtractor resident_;
 
   // What shell_environment() makes of the environment, kept for as long as
   // the environment and the current directory stay those it was made for:
