@@ -52,16 +52,16 @@ std::vector<std::string> wine_environment(const std::string& record) {
 }
 
 // rotulix.exe started by wine on an 80 x 25 terminal in a scratch
-// directory with an area of two archives.
+// directory with an area of archives (files that only the stand-in
+// extractors read) and a file that is none.
 struct WineRun {
   support::ScratchDir dir;
   PtyScreen screen{80, 25};
   std::string area = dir.path() + "/area";
 
-  WineRun() {
+  explicit WineRun(const std::vector<std::string>& archives = {"GAME.ZIP", "Canon & Cia.zip"}) {
     std::filesystem::create_directory(area);
-    support::write_file(area + "/GAME.ZIP", "read by the stand-in only");
-    support::write_file(area + "/Canon & Cia.zip", "read by the stand-in only");
+    for (const std::string& name : archives) support::write_file(area + "/" + name, "read by the stand-in only");
     support::write_file(area + "/notes.txt", "no archive");
     PtyScreen::Options options;
     options.cwd = dir.path();
@@ -126,6 +126,42 @@ TEST(WineConsole, PromptOnAClearedScreenThenAnEditedReplyRunsTheArea) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_EQ(run.screen.emulator().title(), "");
+}
+
+// The list command runs on the console: listazip.bat writes each name in
+// UTF-8 (chcp 65001 takes on a console), which the host reads back as the
+// same name, and the extractor gets it unchanged. Names outside ASCII and names that cmd.exe would read
+// as syntax; a .zipx, a folder named .zip and an old list are left out.
+TEST(WineConsole, NamesOutsideAsciiAreListedInUtf8AndFound) {
+  // In the directory's order, which every case-blind name order agrees on.
+  const std::vector<std::string> names = {"50%off.rar",      "bang!.zip",          "Canon & Cia.zip",
+                                          "m\xc3\xbasica.zip", "na\xc3\xafve.ARJ",   "semi;colon.rar",
+                                          "\xe6\x97\xa5\xe6\x9c\xac.rar"};
+  std::vector<std::string> files = names;
+  files.push_back("big.zipx");
+  WineRun run(files);
+  std::filesystem::create_directory(run.area + "/folder.zip");
+  support::write_file(run.area + "/listazip.dat", "OLD.ZIP\r\n");
+  ASSERT_TRUE(run.shows("", kReplyCol, kStart)) << run.screen.screen_text();
+  ASSERT_TRUE(run.screen.wait_for_raw());
+  run.screen.type("area\r");
+  ASSERT_TRUE(run.screen.wait_for_text("Gracias por usar Rotulix", 30s)) << run.screen.screen_text();
+  EXPECT_EQ(run.screen.wait_exit(30s), 0);
+  // Each line starts with the name as listed; the extractor got it
+  // unchanged (its record), and its description is the cleaner's.
+  const std::string listing = support::read_file(run.area + "/listabbs.txt");
+  const std::string record = support::read_file(run.dir.path() + "/record.bin");
+  std::size_t at = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(listing.compare(at, name.size() + 16, name + " Descripcion de "), 0) << listing;
+    at = listing.find("\r\n", at);
+    ASSERT_NE(at, std::string::npos);
+    at += 2;
+    EXPECT_NE(record.find(name + std::string("\0file_id.diz\0", 13)), std::string::npos) << record;
+  }
+  EXPECT_EQ(at, listing.size()) << listing;
+  EXPECT_FALSE(support::exists(run.area + "/listazip.dat"));
 }
 
 }  // namespace
