@@ -92,7 +92,7 @@ setup-windows:
 	@sh scripts/setup.sh scripts/packages-windows.txt
 
 windows-deps: setup-windows
-	JOBS=$(JOBS) sh scripts/windows/deps.sh $(WINDOWS_DEPS)
+	JOBS=$(JOBS) WINE_PREFIX=$(WINDOWS_BUILD)/wine sh scripts/windows/deps.sh $(WINDOWS_DEPS)
 
 windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -DROTULIX_HOST=windows -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
