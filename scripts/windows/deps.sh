@@ -25,7 +25,8 @@ deps=${1:-$root/build/windows-deps}
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
 prefix=$deps/prefix
-stamp=$(sha256sum "$here/deps.sh" | cut -d' ' -f1)
+probes=$here/libarchive-probes.cmake
+stamp=$(cat "$here/deps.sh" "$probes" | sha256sum | cut -d' ' -f1)
 if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$stamp" ]; then
   exit 0
 fi
@@ -165,13 +166,37 @@ for feature in OPENSSL NETTLE LIBB2 LIBXML2 EXPAT ICONV ACL XATTR LZ4 LZO MBEDTL
                TAR CPIO CAT UNZIP TEST INSTALL; do
   off="$off -DENABLE_$feature=OFF"
 done
+# libarchive's configure runs some 350 probes of the toolchain one after
+# another, each a compile and a static link: minutes. Their results for
+# the toolchain in use are kept in libarchive-probes.cmake (its first line
+# names the toolchain's packages) and given to the configure, which then
+# runs only the few that depend on where the libraries are. With another
+# toolchain every probe runs, and the results are written to
+# DIR/libarchive-probes.cmake, to be copied over the kept ones.
+toolchain_id="# toolchain: $(dpkg-query -W -f='${Package}=${Version} ' gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev 2>/dev/null)"
+seed=""
+if [ "$(head -n 1 "$probes")" = "$toolchain_id" ]; then
+  seed="-C $probes"
+else
+  echo "deps: the kept probe results are for another toolchain: every probe runs" >&2
+fi
 # shellcheck disable=SC2086
-cmake_build "$libarchive" "$work/libarchive" archive_static $off \
+cmake_build "$libarchive" "$work/libarchive" archive_static $seed $off \
   -DPOSIX_REGEX_LIB=NONE -DENABLE_ZLIB=ON -DENABLE_BZip2=ON -DENABLE_LZMA=ON -DENABLE_ZSTD=ON \
   -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
   -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
   -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
   -DZSTD_INCLUDE_DIR="$prefix/include" -DZSTD_LIBRARY="$prefix/lib/libzstd.a" || exit 1
+if [ -z "$seed" ]; then
+  # The probes' results: the configure's internal cache entries, less
+  # CMake's own, the library paths and what depends on them.
+  { echo "$toolchain_id"
+    grep ':INTERNAL=' "$work/libarchive/CMakeCache.txt" |
+      grep -v -e '^CMAKE_' -e '-ADVANCED:' -e '^FIND_PACKAGE_MESSAGE' -e '_WITH_LIB:' -e '^//' -e '^_' \
+              -e '^ZLIB_' -e '^BZIP2_' -e '^LIBLZMA_' -e '^ZSTD_' |
+      awk -F':INTERNAL=' '{ printf "set(%s \"%s\" CACHE INTERNAL \"\")\n", $1, $2 }'
+  } >"$deps/libarchive-probes.cmake"
+fi
 cp "$(find "$work/libarchive" -name libarchive_static.a | head -n 1)" "$prefix/lib/"
 cp "$libarchive/libarchive/archive.h" "$libarchive/libarchive/archive_entry.h" "$prefix/include/"
 
