@@ -39,7 +39,7 @@ constexpr int kReplyCol = 43;  // the prompt and its blank before it
 
 // Wine's first start of a program in a prefix whose server is up takes
 // a fraction of a second; under load, seconds.
-constexpr auto kStart = 15s;
+constexpr auto kStart = 60s;
 
 std::vector<std::string> wine_environment(const std::string& record) {
   std::vector<std::string> env = {"WINEPREFIX=" ROTULIX_WINE_PREFIX, "WINEDEBUG=-all",
