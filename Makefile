@@ -92,7 +92,7 @@ setup-windows:
 	@sh scripts/setup.sh scripts/packages-windows.txt
 
 windows-deps: setup-windows
-	JOBS=$(JOBS) sh scripts/windows/deps.sh $(WINDOWS_DEPS)
+	JOBS=$(JOBS) WINE_PREFIX=$(WINDOWS_BUILD)/wine sh scripts/windows/deps.sh $(WINDOWS_DEPS)
 
 windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -DROTULIX_HOST=windows -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -100,9 +100,19 @@ windows: windows-deps
 	  -DROTULIX_WINE_PREFIX=$(WINDOWS_BUILD)/wine -DROTULIX_WINDOWS_DEPS=$(WINDOWS_DEPS)/prefix >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: windows
+# The console test is a Linux program (the libvterm harness) that starts
+# rotulix.exe with wine on a pseudo-terminal: a Linux build of its own,
+# build/windows-console, makes only it, so that build/ and make test never
+# need Wine.
+WINDOWS_CONSOLE_BUILD = $(CURDIR)/build/windows-console
+
+test-windows: setup windows
 	sh scripts/windows/wine-prefix.sh $(WINDOWS_BUILD)/wine
+	cmake -S . -B $(WINDOWS_CONSOLE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DROTULIX_WINDOWS_BUILD=$(WINDOWS_BUILD) >/dev/null
+	cmake --build $(WINDOWS_CONSOLE_BUILD) -j $(JOBS) --target windows_console_tests
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_CONSOLE_BUILD) && ctest --output-on-failure -j $(JOBS) -R '^WineConsole\.'
 
 clean:
 	rm -rf build build-asan build-fuzz

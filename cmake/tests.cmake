@@ -60,6 +60,12 @@ rotulix_test_binary(e2e listing)
 rotulix_test_binary(e2e archives)
 rotulix_test_binary(e2e hostile)
 
+# The Windows build's console under Wine, only where that build is named.
+set(ROTULIX_WINDOWS_BUILD "" CACHE PATH "the Windows build (build/windows) whose console to test under Wine")
+if(ROTULIX_WINDOWS_BUILD)
+  include(${PROJECT_SOURCE_DIR}/tests/windows/console/console.cmake)
+endif()
+
 # The fuzz targets with the replay main of fuzz/replay_main.cc instead of
 # libFuzzer: one test per target feeds it every file of its seed corpus and
 # of its kept findings, in the ordinary and the sanitizer build. Four

@@ -23,3 +23,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # A server still kept from an earlier run refuses a second one: it serves.
 wineserver -p60 2>/dev/null || [ $? -eq 2 ]
+# A new server starts the prefix's own services with its first program:
+# one program first, so that the tests do not all start at once on a
+# server that is still starting them (68 s against 5 s for the suite).
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace host::windows {
 namespace {
 
@@ -20,17 +19,45 @@ std::string without_title_stack(std::string bytes) {
   }
   return bytes;
 }
+
+// Whether the console acts on virtual-terminal sequences rather than
+// writing their bytes into its cells as text (Wine's console accepts the
+// mode and does the latter): DECTCEM's hide, written at the start of the
+// cursor's row, must leave the cursor where it was. Cells the probe wrote
+// are put back, and the cursor where it stood.
+bool acts_on_sequences(HANDLE out) {
+  constexpr std::string_view kProbe = "\x1b[?25l";  // DECTCEM
+  constexpr SHORT kCells = static_cast<SHORT>(kProbe.size());
+  CONSOLE_SCREEN_BUFFER_INFO before;
+  if (GetConsoleScreenBufferInfo(out, &before) == 0 || before.dwSize.X < kCells) return true;
+  const COORD start{0, before.dwCursorPosition.Y};
+  CHAR_INFO saved[kCells];
+  SMALL_RECT row{0, start.Y, kCells - 1, start.Y};
+  const bool kept = ReadConsoleOutputW(out, saved, COORD{kCells, 1}, COORD{0, 0}, &row) != 0;
+  SetConsoleCursorPosition(out, start);
+  DWORD n = 0;
+  WriteFile(out, kProbe.data(), static_cast<DWORD>(kProbe.size()), &n, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  const bool acts = GetConsoleScreenBufferInfo(out, &after) != 0 && after.dwCursorPosition.X == start.X &&
+                    after.dwCursorPosition.Y == start.Y;
+  if (!acts && kept) {
+    row = SMALL_RECT{0, start.Y, kCells - 1, start.Y};
+    WriteConsoleOutputW(out, saved, COORD{kCells, 1}, COORD{0, 0}, &row);
+  }
+  SetConsoleCursorPosition(out, before.dwCursorPosition);
+  return acts;
+}
+
 }  // namespace
 
 ConsoleDisplay::ConsoleDisplay(void* output, void* input, const TerminalCharset& charset)
-    : output_(output), input_(input), writer_(charset) {}
+    : output_(output), input_(input), writer_(charset), cells_(output) {}
 
 ConsoleDisplay::~ConsoleDisplay() {
   try {
     restore_title();
     if (taken_) {
-      writer_.give_back(std::nullopt, true);
-      flush();
+      give_back(std::nullopt, true);
       give_back_modes();
     }
   } catch (...) {
@@ -49,8 +76,34 @@ void ConsoleDisplay::take_modes() {
   // Consoles that do not know DISABLE_NEWLINE_AUTO_RETURN (Wine) refuse the
   // whole mode with it: virtual-terminal mode is then set without it.
   constexpr DWORD kVirtualTerminal = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  if (SetConsoleMode(out, kVirtualTerminal | DISABLE_NEWLINE_AUTO_RETURN) == 0) SetConsoleMode(out, kVirtualTerminal);
+  const bool terminal = SetConsoleMode(out, kVirtualTerminal | DISABLE_NEWLINE_AUTO_RETURN) != 0 ||
+                        SetConsoleMode(out, kVirtualTerminal) != 0;
+  // Asked once: the console stays the same console.
+  if (!terminal) {
+    cells_mode_ = true;
+  } else if (!probed_) {
+    cells_mode_ = !acts_on_sequences(out);
+  }
+  probed_ = true;
+  if (cells_mode_) SetConsoleMode(out, output_mode_);
   if (in != nullptr) SetConsoleMode(in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+}
+
+void ConsoleDisplay::take_screen() {
+  if (cells_mode_) {
+    cells_.take();
+  } else {
+    writer_.take();
+  }
+}
+
+void ConsoleDisplay::give_back(std::optional<base::CursorPos> at, bool own_shape) {
+  if (cells_mode_) {
+    cells_.give_back(at, own_shape);
+  } else {
+    writer_.give_back(at, own_shape);
+    flush();
+  }
 }
 
 void ConsoleDisplay::give_back_modes() {
@@ -60,12 +113,13 @@ void ConsoleDisplay::give_back_modes() {
   if (output_code_page_ != 0) SetConsoleOutputCP(output_code_page_);
 }
 
-bool ConsoleDisplay::read_geometry(base::DisplayGeometry& out) const {
+bool ConsoleDisplay::read_geometry(base::DisplayGeometry& out) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(static_cast<HANDLE>(output_), &info) == 0) return false;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (width <= 0 || height <= 0) return false;
+  cells_.set_window(info.srWindow.Left, info.srWindow.Top, width, height);
   out.width = width;
   out.height = height;
   const int row = info.dwCursorPosition.Y - info.srWindow.Top + 1;
@@ -86,7 +140,7 @@ base::DisplayGeometry ConsoleDisplay::open() {
   geometry.width = writer_.width();
   geometry.height = writer_.height();
   taken_ = true;
-  writer_.take();
+  take_screen();
   return geometry;
 }
 
@@ -96,15 +150,49 @@ std::optional<base::DisplayGeometry> ConsoleDisplay::resized() {
   if (!read_geometry(geometry)) return std::nullopt;
   if (geometry.width == writer_.width() && geometry.height == writer_.height()) return std::nullopt;
   writer_.set_size(geometry.width, geometry.height);
-  writer_.take();  // the scroll region for the new height
+  take_screen();  // the scroll region for the new height
   return geometry;
 }
 
-void ConsoleDisplay::put(int row, int col, std::string_view bytes) { writer_.put(row, col, bytes); }
-void ConsoleDisplay::scroll_text_area() { writer_.scroll_text_area(); }
-void ConsoleDisplay::clear() { writer_.clear(); }
-void ConsoleDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) { writer_.show_cursor(at, shape); }
-void ConsoleDisplay::set_title(std::string_view text) { writer_.set_title(text); }
+void ConsoleDisplay::put(int row, int col, std::string_view bytes) {
+  if (cells_mode_) {
+    cells_.put(row, col, bytes);
+  } else {
+    writer_.put(row, col, bytes);
+  }
+}
+
+void ConsoleDisplay::scroll_text_area() {
+  if (cells_mode_) {
+    cells_.scroll_text_area();
+  } else {
+    writer_.scroll_text_area();
+  }
+}
+
+void ConsoleDisplay::clear() {
+  if (cells_mode_) {
+    cells_.clear();
+  } else {
+    writer_.clear();
+  }
+}
+
+void ConsoleDisplay::show_cursor(base::CursorPos at, base::CursorShape shape) {
+  if (cells_mode_) {
+    cells_.show_cursor(at, shape);
+  } else {
+    writer_.show_cursor(at, shape);
+  }
+}
+
+void ConsoleDisplay::set_title(std::string_view text) {
+  if (cells_mode_) {
+    cells_.set_title(text);
+  } else {
+    writer_.set_title(text);
+  }
+}
 
 void ConsoleDisplay::flush() {
   if (writer_.empty()) return;
@@ -121,14 +209,13 @@ void ConsoleDisplay::flush() {
 }
 
 void ConsoleDisplay::restore_title() {
-  writer_.restore_title();
+  if (!cells_mode_) writer_.restore_title();
   if (title_kept_) SetConsoleTitleW(title_.c_str());
 }
 
 void ConsoleDisplay::release(base::CursorPos at) {
   if (!taken_) return;
-  writer_.give_back(at, false);
-  flush();
+  give_back(at, false);
   give_back_modes();
   taken_ = false;
 }
@@ -140,6 +227,11 @@ std::optional<base::CursorPos> ConsoleDisplay::reclaim() {
   base::DisplayGeometry geometry;
   std::optional<base::CursorPos> at;
   if (read_geometry(geometry)) at = geometry.cursor;
+  if (cells_mode_) {
+    cells_.take();
+    cells_.show_cursor(base::CursorPos{}, base::CursorShape::kHidden);
+    return at;
+  }
   if (!at) writer_.carriage_return();
   writer_.take();
   writer_.show_cursor(base::CursorPos{}, base::CursorShape::kHidden);
@@ -150,8 +242,7 @@ std::optional<base::CursorPos> ConsoleDisplay::reclaim() {
 void ConsoleDisplay::close(base::CursorPos at) {
   restore_title();
   if (taken_) {
-    writer_.give_back(at, true);
-    flush();
+    give_back(at, true);
     give_back_modes();
     taken_ = false;
   } else {
