@@ -7,9 +7,14 @@ namespace host::windows {
 std::wstring to_wide(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int in = static_cast<int>(utf8.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), in, nullptr, 0);
+  UINT code_page = CP_UTF8;
+  int size = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, utf8.data(), in, nullptr, 0);
+  if (size == 0) {
+    code_page = CP_ACP;
+    size = MultiByteToWideChar(code_page, 0, utf8.data(), in, nullptr, 0);
+  }
   std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), in, out.data(), size);
+  MultiByteToWideChar(code_page, 0, utf8.data(), in, out.data(), size);
   return out;
 }
 

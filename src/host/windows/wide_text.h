@@ -1,6 +1,8 @@
 // Names and texts between the program, which keeps them as UTF-8 bytes, and
-// the wide (UTF-16) calls of Windows. Bytes that are not UTF-8 become
-// U+FFFD, as Windows itself does.
+// the wide (UTF-16) calls of Windows. Bytes that are not UTF-8 are read in
+// the system's ANSI code page: that is how cmd.exe writes a name beyond
+// ASCII when its output goes to a file with no console to take UTF-8 (the
+// list of a redirected run), and read so the name is found again.
 #pragma once
 
 #include <string>
