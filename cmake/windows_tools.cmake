@@ -10,9 +10,9 @@
 set(ROTULIX_EXTRACT_POSIX_SOURCES
   main.cc              # the entry: argv as bytes (windows/main.cc reads the wide command line)
   call_system.cc       # the process set up, the archive opened
-  byte_source.cc       # pread
+  read_at.cc           # pread (windows/file_reads.cc reads with overlapped ReadFile)
   archive_view.cc      # memfd_create and sendfile
-  libarchive_reader.cc # pread and lseek on the descriptor
+  libarchive_open.cc   # lseek and libarchive's own reads of the descriptor
   handoff.cc           # fork, exec, process groups, rlimits
   output_file.cc       # O_TMPFILE, linkat, renameat2
   stale_files.cc)      # every spelling of a name on a case-sensitive file system

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "read_at.h"
 #include "windows/file_reads.h"
 #include "windows/system_errors.h"
 
@@ -101,7 +102,7 @@ bool ArchiveView::copy(int fd, std::uint64_t from, std::uint64_t to, std::uint64
   std::vector<char> buf(std::size_t{1} << 16);
   while (from < to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), to - from));
-    const long long n = windows::read_some_at(fd, from, buf.data(), want);
+    const long long n = read_some_at(fd, from, buf.data(), want);
     if (n <= 0) return false;
     if (!windows::write_all_at(into, at, buf.data(), static_cast<std::size_t>(n))) return false;
     from += static_cast<std::uint64_t>(n);
