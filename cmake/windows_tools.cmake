@@ -11,7 +11,7 @@ set(ROTULIX_EXTRACT_POSIX_SOURCES
   main.cc              # the entry: argv as bytes (windows/main.cc reads the wide command line)
   call_system.cc       # the process set up, the archive opened
   read_at.cc           # pread (windows/file_reads.cc reads with overlapped ReadFile)
-  archive_view.cc      # memfd_create and sendfile
+  archive_copy.cc      # memfd_create and sendfile
   libarchive_open.cc   # lseek and libarchive's own reads of the descriptor
   handoff.cc           # fork, exec, process groups, rlimits
   output_file.cc       # O_TMPFILE, linkat, renameat2

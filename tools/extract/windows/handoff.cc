@@ -23,6 +23,7 @@
 #include "base/ascii.h"
 #include "host/windows/cmd_line.h"
 #include "windows/file_reads.h"
+#include "windows/final_name.h"
 #include "windows/system_errors.h"
 
 namespace extract {
@@ -117,17 +118,7 @@ std::wstring own_path() {
 // The full name of an open file, without the "\\?\" that
 // GetFinalPathNameByHandleW puts before it, which some readers refuse.
 std::wstring full_name_of(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(n + 1);
-  }
+  const std::wstring path = windows::final_name_of(file);
   if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
   if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':') return path.substr(4);
   return path;
