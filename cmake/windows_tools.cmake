@@ -15,7 +15,7 @@ set(ROTULIX_EXTRACT_POSIX_SOURCES
   libarchive_open.cc   # lseek and libarchive's own reads of the descriptor
   handoff.cc           # fork, exec, process groups, rlimits
   output_file.cc       # O_TMPFILE, linkat, renameat2
-  stale_files.cc)      # every spelling of a name on a case-sensitive file system
+  stale_removal.cc)    # every spelling of a name on a case-sensitive file system
 
 file(GLOB _rotulix_win_extract_sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/tools/extract/*.cc)
 foreach(_posix ${ROTULIX_EXTRACT_POSIX_SOURCES})
