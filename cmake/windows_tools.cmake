@@ -10,12 +10,12 @@
 set(ROTULIX_EXTRACT_POSIX_SOURCES
   main.cc              # the entry: argv as bytes (windows/main.cc reads the wide command line)
   call_system.cc       # the process set up, the archive opened
-  byte_source.cc       # pread
-  archive_view.cc      # memfd_create and sendfile
-  libarchive_reader.cc # pread and lseek on the descriptor
+  read_at.cc           # pread (windows/file_reads.cc reads with overlapped ReadFile)
+  archive_copy.cc      # memfd_create and sendfile
+  libarchive_open.cc   # lseek and libarchive's own reads of the descriptor
   handoff.cc           # fork, exec, process groups, rlimits
   output_file.cc       # O_TMPFILE, linkat, renameat2
-  stale_files.cc       # every spelling of a name on a case-sensitive file system
+  stale_removal.cc     # every spelling of a name on a case-sensitive file system
   serve.cc)            # the resident mode Rotulix's POSIX host starts: none on Windows
 
 file(GLOB _rotulix_win_extract_sources CONFIGURE_DEPENDS ${ROTULIX_ROOT}/tools/extract/*.cc)

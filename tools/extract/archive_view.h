@@ -37,6 +37,13 @@ class ArchiveView {
   const std::string& error() const { return error_; }
 
  private:
+  // The host's copy of the bytes from `offset` to `end` (the holes left as
+  // zeros, the tail after them) in `copy_`, which stays -1 when it fails.
+  bool make_copy(int fd, std::uint64_t offset, std::uint64_t end, const std::vector<ByteRange>& holes,
+                 std::string_view tail);
+  // The bytes from `offset` to `end` but the holes, each span by `copy`.
+  bool copy_kept(int fd, std::uint64_t offset, std::uint64_t end, const std::vector<ByteRange>& holes);
+  // The bytes of `fd` from `from` to `to`, at `at` of the copy.
   bool copy(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t at);
   int fd_;
   int copy_ = -1;

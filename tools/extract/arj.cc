@@ -5,6 +5,7 @@
 #include "handoff.h"
 #include "member_check.h"
 #include "member_match.h"
+#include "reader_patterns.h"
 #include "readers.h"
 
 namespace extract {

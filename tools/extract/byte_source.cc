@@ -1,8 +1,8 @@
 #include "byte_source.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "read_at.h"
 
 namespace extract {
 
@@ -16,8 +16,7 @@ bool FdSource::read_at(std::uint64_t offset, void* into, std::size_t count) cons
   if (offset > size_ || count > size_ - offset) return false;
   auto* out = static_cast<char*>(into);
   while (count > 0) {
-    const ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = read_some_at(fd_, offset, out, count);
     if (n <= 0) return false;
     out += n;
     offset += static_cast<std::uint64_t>(n);

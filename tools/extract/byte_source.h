@@ -1,4 +1,4 @@
-// Random access to the bytes of an archive: a file through pread, or a string
+// Random access to the bytes of an archive: a file read at offsets, or a string
 // in tests. A read past the end fails; it never returns short.
 #pragma once
 

@@ -108,68 +108,7 @@ std::string find_program(const std::string& program) {
   return {};
 }
 
-Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd) {
-  Reader r;
-  r.name = program;
-  r.handoff = true;
-  r.run = [program, args = std::move(args), archive_fd, output_fd](MemberData& data) {
-    ReaderRun out;
-    const std::string path = find_program(program);
-    if (path.empty()) {
-      out.missing = true;
-      return out;
-    }
-    std::vector<std::string> argv{path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
-    if (!run.started) {
-      out.error = "cannot start " + path;
-    } else if (data.total() == 0 && !run.exited_zero) {
-      out.error = program + " could not extract it";
-    }
-    return out;
-  };
-  return r;
-}
-
-std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8) {
-  bool ascii = true;
-  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  // -spd: no wildcards; -ir-!: an include pattern, not recursed into
-  // folders (a plain name would be taken for a list file after "@").
-  if (ascii) return {"-spd", "-ir-!" + name};
-  std::string pattern;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x80) {
-      pattern += name[i];
-      continue;
-    }
-    pattern += '?';
-    if (utf8) {
-      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return {"-ir-!" + pattern};
-}
-
-std::string unzip_literal(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    // unzip turns the bytes above 0x7F of a DOS-made name into another code
-    // page before it matches: each such byte matches as any one byte.
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out += '?';
-      continue;
-    }
-    if (c == '\\' || c == '[' || c == ']' || c == '*' || c == '?' || (i == 0 && c == '-')) {
-      out += '\\';
-    }
-    out += c;
-  }
-  return out;
-}
+std::string reader_name(const std::string& program) { return program; }
 
 namespace {
 

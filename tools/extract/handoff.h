@@ -40,23 +40,14 @@ struct HandoffRun {
 // never waited for.
 HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data);
 
+// The name a reader is said under in messages: the program's own on POSIX,
+// the name the sysop would install it as on Windows (7z for 7zz).
+std::string reader_name(const std::string& program);
+
 // The reader that finds `program`, runs it with `args` and the archive as
 // descriptor 4, and gives what it writes on `output_fd`. Its exit status is
 // not trusted either way (unar exits 0 after a CRC error, 7zz exits 2 after
 // recovering a member from a cut archive): only the check of its output is.
 Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd);
-
-// A member name as an unzip pattern matching exactly that name: a backslash
-// before each of \ [ ] * ? and before a leading dash, which unzip would
-// otherwise take for an option; "?" for each byte above 0x7F, which unzip
-// converts before matching (the check of what comes back makes a pattern
-// that catches two members fail instead of mixing them).
-std::string unzip_literal(const std::string& name);
-
-// The switches that make 7zz pick the member of this stored name: taken
-// literally when it is ASCII, else as a pattern with "?" for each character
-// beyond ASCII (a byte, or a UTF-8 sequence when `utf8`), which 7zz matches
-// after its own conversion of the name.
-std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8);
 
 }  // namespace extract

@@ -1,10 +1,12 @@
 #include "libarchive_reader.h"
 
 #include <archive.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
+
+#include "libarchive_open.h"
+#include "read_at.h"
 
 namespace extract {
 
@@ -25,13 +27,10 @@ la_ssize_t window_read(struct archive*, void* data, const void** out) {
   *out = w->buf;
   if (w->pos >= w->size) return 0;
   const std::uint64_t want = std::min<std::uint64_t>(sizeof w->buf, w->size - w->pos);
-  for (;;) {
-    const ssize_t n = ::pread(w->fd, w->buf, static_cast<std::size_t>(want), static_cast<off_t>(w->base + w->pos));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    w->pos += static_cast<std::uint64_t>(n);
-    return n;
-  }
+  const long long n = read_some_at(w->fd, w->base + w->pos, w->buf, static_cast<std::size_t>(want));
+  if (n < 0) return -1;
+  w->pos += static_cast<std::uint64_t>(n);
+  return static_cast<la_ssize_t>(n);
 }
 
 la_int64_t window_seek(struct archive*, void* data, la_int64_t offset, int whence) {
@@ -59,6 +58,16 @@ int window_close(struct archive*, void* data) {
 
 }  // namespace
 
+int open_archive_window(struct archive* a, int fd, std::uint64_t base, std::uint64_t size) {
+  auto* w = new Window{fd, base, size - base, 0, {}};
+  archive_read_set_callback_data(a, w);
+  archive_read_set_read_callback(a, window_read);
+  archive_read_set_seek_callback(a, window_seek);
+  archive_read_set_skip_callback(a, window_skip);
+  archive_read_set_close_callback(a, window_close);
+  return archive_read_open1(a);
+}
+
 void ArchiveFree::operator()(struct archive* a) const { archive_read_free(a); }
 
 std::string libarchive_error(struct archive* a, const char* fallback) {
@@ -77,21 +86,14 @@ ArchivePtr open_libarchive(int fd, std::uint64_t offset, std::uint64_t size, Lib
   if (format == LibarchiveFormat::kRar) {
     archive_read_support_format_rar(a.get());
     archive_read_support_format_rar5(a.get());
-    auto* w = new Window{fd, offset, size - offset, 0, {}};
-    archive_read_set_callback_data(a.get(), w);
-    archive_read_set_read_callback(a.get(), window_read);
-    archive_read_set_seek_callback(a.get(), window_seek);
-    archive_read_set_skip_callback(a.get(), window_skip);
-    archive_read_set_close_callback(a.get(), window_close);
-    r = archive_read_open1(a.get());
+    r = open_archive_window(a.get(), fd, offset, size);
   } else {
     if (format == LibarchiveFormat::kZip) {
       archive_read_support_format_zip(a.get());
     } else {
       archive_read_support_format_zip_streamable(a.get());
     }
-    ::lseek(fd, 0, SEEK_SET);
-    r = archive_read_open_fd(a.get(), fd, 65536);
+    r = open_whole_archive(a.get(), fd, size);
   }
   if (r != ARCHIVE_OK) {
     error = libarchive_error(a.get(), "not an archive libarchive reads");

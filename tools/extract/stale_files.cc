@@ -1,100 +1,23 @@
 #include "stale_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-#include "base/ascii.h"
+#include "stale_removal.h"
 
 namespace extract {
 
 namespace {
 
-// Directory bytes per spelling at which reading the whole directory costs
-// about as much as looking up each spelling of the name. Measured in fresh
-// processes on ext4 with 8.3 names (some 37 bytes of directory an entry):
-// the 512 spellings of "file_id.diz" cost about 1.2 ms whatever the size;
-// a read of the whole directory costs next to nothing at 10 entries, as
-// much as the spellings at 1,000 and 8 ms at 10,000. So the directory is
-// read up to about 1,100 entries and the spellings are looked up past that:
-// the search never costs more than the lookups.
-constexpr off_t kBytesPerProbe = 80;
-constexpr int kMaxProbedLetters = 16;
-
 DirectoryNames* installed_names = nullptr;
-
-bool remove_one(const std::string& found, const std::string& name, std::string& error) {
-  struct stat st;
-  if (::lstat(found.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    error = "cannot look at the old " + found + ": " + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    // A folder in another case is no file of that name; in this case it
-    // leaves nowhere to write.
-    if (found != name) return true;
-    error = "a directory named " + name + " is in the way";
-    return false;
-  }
-  if (::unlink(found.c_str()) != 0 && errno != ENOENT) {
-    error = "cannot remove the old " + found + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 void take_names_from(DirectoryNames* names) { installed_names = names; }
 
 bool remove_stale(const std::string& name, std::string& error) {
-  if (installed_names != nullptr) {
-    std::vector<std::string> found;
-    if (!installed_names->matches(name, found)) return remove_one(name, name, error);
-    for (const std::string& f : found) {
-      if (!remove_one(f, name, error)) return false;
-    }
-    return true;
-  }
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (base::is_ascii_letter(name[i])) letters.push_back(i);
-  }
-  const int dir_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat dir;
-  const bool small_name = letters.size() <= kMaxProbedLetters;
-  const off_t probes = off_t{1} << (small_name ? letters.size() : 0);
-  DIR* d = dir_fd < 0 ? nullptr : ::fdopendir(dir_fd);
-  if (d == nullptr) {
-    if (dir_fd >= 0) ::close(dir_fd);
-    return remove_one(name, name, error);
-  }
-  // Either way every spelling is covered: the cheaper one is taken.
-  if (small_name && ::fstat(dir_fd, &dir) == 0 && dir.st_size > probes * kBytesPerProbe) {
-    ::closedir(d);
-    for (off_t mask = 0; mask < probes; ++mask) {
-      std::string spelling = name;
-      for (std::size_t k = 0; k < letters.size(); ++k) {
-        char& c = spelling[letters[k]];
-        c = ((mask >> k) & 1) != 0 ? base::ascii_upper(c) : base::ascii_lower(c);
-      }
-      if (!remove_one(spelling, name, error)) return false;
-    }
-    return true;
-  }
+  if (installed_names == nullptr) return remove_every_spelling(name, error);
   std::vector<std::string> found;
-  while (const dirent* e = ::readdir(d)) {
-    if (base::equal_ignoring_ascii_case(e->d_name, name)) found.emplace_back(e->d_name);
-  }
-  ::closedir(d);
+  if (!installed_names->matches(name, found)) return remove_stale_file(name, name, error);
   for (const std::string& f : found) {
-    if (!remove_one(f, name, error)) return false;
+    if (!remove_stale_file(f, name, error)) return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "handoff.h"
 #include "inflate_reader.h"
 #include "libarchive_reader.h"
+#include "reader_patterns.h"
 #include "member_check.h"
 #include "member_data.h"
 #include "member_match.h"

@@ -11,6 +11,7 @@
 #include "member_data.h"
 #include "member_match.h"
 #include "output_file.h"
+#include "reader_patterns.h"
 #include "request.h"
 #include "stale_files.h"
 #include "support/tool_run.h"

@@ -23,6 +23,7 @@
 #include "base/ascii.h"
 #include "host/windows/cmd_line.h"
 #include "windows/file_reads.h"
+#include "windows/final_name.h"
 #include "windows/system_errors.h"
 
 namespace extract {
@@ -117,17 +118,7 @@ std::wstring own_path() {
 // The full name of an open file, without the "\\?\" that
 // GetFinalPathNameByHandleW puts before it, which some readers refuse.
 std::wstring full_name_of(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(n + 1);
-  }
+  const std::wstring path = windows::final_name_of(file);
   if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
   if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':') return path.substr(4);
   return path;
@@ -315,71 +306,8 @@ std::string find_program(const std::string& program) {
   return {};
 }
 
-Reader handoff_reader(const std::string& program, std::vector<std::string> args, int archive_fd, int output_fd) {
-  Reader r;
-  // Said under the name the sysop would install it as (7z for 7zz).
-  r.name = windows_names(program).front();
-  r.handoff = true;
-  r.run = [program, name = r.name, args = std::move(args), archive_fd, output_fd](MemberData& data) {
-    ReaderRun out;
-    const std::string path = find_program(program);
-    if (path.empty()) {
-      out.missing = true;
-      return out;
-    }
-    std::vector<std::string> argv{path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const HandoffRun run = run_handoff(argv, archive_fd, output_fd, data);
-    if (!run.started) {
-      out.error = "cannot start " + path;
-    } else if (data.total() == 0 && !run.exited_zero) {
-      out.error = name + " could not extract it";
-    }
-    return out;
-  };
-  return r;
-}
-
-// The patterns are the Linux build's: the readers' Windows builds match
-// names by the same rules.
-std::vector<std::string> seven_zip_selection(const std::string& name, bool utf8) {
-  bool ascii = true;
-  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  // -spd: no wildcards; -ir-!: an include pattern, not recursed into
-  // folders (a plain name would be taken for a list file after "@").
-  if (ascii) return {"-spd", "-ir-!" + name};
-  std::string pattern;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x80) {
-      pattern += name[i];
-      continue;
-    }
-    pattern += '?';
-    if (utf8) {
-      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return {"-ir-!" + pattern};
-}
-
-std::string unzip_literal(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    // unzip turns the bytes above 0x7F of a DOS-made name into another code
-    // page before it matches: each such byte matches as any one byte.
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out += '?';
-      continue;
-    }
-    if (c == '\\' || c == '[' || c == ']' || c == '*' || c == '?' || (i == 0 && c == '-')) {
-      out += '\\';
-    }
-    out += c;
-  }
-  return out;
-}
+// Said under the name the sysop would install it as (7z for 7zz).
+std::string reader_name(const std::string& program) { return windows_names(program).front(); }
 
 HandoffRun run_handoff(const std::vector<std::string>& argv, int archive_fd, int output_fd, MemberData& data) {
   HandoffRun result;

@@ -15,51 +15,23 @@
 #include <algorithm>
 #include <vector>
 
+#include "read_at.h"
 #include "windows/file_reads.h"
+#include "windows/final_name.h"
 #include "windows/system_errors.h"
 
 namespace extract {
 
-namespace {
-
-// The name of an open file, as GetFinalPathNameByHandleW gives it.
-std::wstring name_of(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(n + 1);
-  }
-}
-
-}  // namespace
-
-ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t end, const std::vector<ByteRange>& holes,
-                         std::string_view tail)
-    : fd_(fd) {
-  if (offset == 0) return;
-  fd_ = -1;
-  std::uint64_t kept = end - offset;
-  for (const ByteRange& h : holes) kept -= h.to - h.from;
-  if (kept > kViewCap) {
-    error_ = "the archive stands behind a self-extractor's program, and what a reader needs of it is more than " +
-             std::to_string(kViewCap >> 20) + " MiB";
-    return;
-  }
-  error_ = "cannot read the archive";
+bool ArchiveView::make_copy(int fd, std::uint64_t offset, std::uint64_t end, const std::vector<ByteRange>& holes,
+                            std::string_view tail) {
   wchar_t folder[MAX_PATH + 1];
   wchar_t path[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"rtx", 0, path) == 0) return;
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"rtx", 0, path) == 0) return false;
   HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DeleteFileW(path);
-    return;
+    return false;
   }
   DWORD ignored = 0;
   DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
@@ -70,14 +42,9 @@ ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t end, const 
   if (copy_ < 0) {
     CloseHandle(file);
     DeleteFileW(path);
-    return;
+    return false;
   }
-  std::uint64_t at = offset;
-  for (const ByteRange& h : holes) {
-    whole = whole && copy(fd, at, h.from, at - offset);
-    at = h.to;
-  }
-  whole = whole && copy(fd, at, end, at - offset);
+  whole = copy_kept(fd, offset, end, holes);
   if (whole && !tail.empty()) whole = windows::write_all_at(file, end - offset, tail.data(), tail.size());
   ::_close(copy_);
   copy_ = -1;
@@ -91,9 +58,9 @@ ArchiveView::ArchiveView(int fd, std::uint64_t offset, std::uint64_t end, const 
   }
   if (copy_ < 0) {
     DeleteFileW(path);
-    return;
+    return false;
   }
-  error_.clear();
+  return true;
 }
 
 bool ArchiveView::copy(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t at) {
@@ -101,7 +68,7 @@ bool ArchiveView::copy(int fd, std::uint64_t from, std::uint64_t to, std::uint64
   std::vector<char> buf(std::size_t{1} << 16);
   while (from < to) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), to - from));
-    const long long n = windows::read_some_at(fd, from, buf.data(), want);
+    const long long n = read_some_at(fd, from, buf.data(), want);
     if (n <= 0) return false;
     if (!windows::write_all_at(into, at, buf.data(), static_cast<std::size_t>(n))) return false;
     from += static_cast<std::uint64_t>(n);
@@ -112,7 +79,7 @@ bool ArchiveView::copy(int fd, std::uint64_t from, std::uint64_t to, std::uint64
 
 ArchiveView::~ArchiveView() {
   if (copy_ < 0) return;
-  const std::wstring path = name_of(windows::handle_of(copy_));
+  const std::wstring path = windows::final_name_of(windows::handle_of(copy_));
   ::_close(copy_);
   if (!path.empty()) DeleteFileW(path.c_str());
 }

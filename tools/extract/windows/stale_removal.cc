@@ -1,23 +1,18 @@
 // The stale files on Windows, whose file systems look names up ignoring
 // case by their nature (under Wine too): the one name stands for every
 // spelling of it, and removing it removes the one file there is.
-#include "stale_files.h"
+#include "stale_removal.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "windows/system_errors.h"
 
 namespace extract {
 
-namespace {
-
-DirectoryNames* installed_names = nullptr;
-
-bool remove_one(const std::string& found, const std::string& name, std::string& error) {
+bool remove_stale_file(const std::string& found, const std::string& name, std::string& error) {
   const std::wstring path = windows::wide(found);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -51,20 +46,6 @@ bool remove_one(const std::string& found, const std::string& name, std::string& 
   return true;
 }
 
-}  // namespace
-
-void take_names_from(DirectoryNames* names) { installed_names = names; }
-
-bool remove_stale(const std::string& name, std::string& error) {
-  if (installed_names != nullptr) {
-    std::vector<std::string> found;
-    if (!installed_names->matches(name, found)) return remove_one(name, name, error);
-    for (const std::string& f : found) {
-      if (!remove_one(f, name, error)) return false;
-    }
-    return true;
-  }
-  return remove_one(name, name, error);
-}
+bool remove_every_spelling(const std::string& name, std::string& error) { return remove_stale_file(name, name, error); }
 
 }  // namespace extract
