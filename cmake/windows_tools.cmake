@@ -13,7 +13,7 @@ set(ROTULIX_EXTRACT_POSIX_SOURCES
   read_at.cc           # pread (windows/file_reads.cc reads with overlapped ReadFile)
   archive_copy.cc      # memfd_create and sendfile
   libarchive_open.cc   # lseek and libarchive's own reads of the descriptor
-  handoff.cc           # fork, exec, process groups, rlimits
+  handoff.cc           # posix_spawn, process groups, prlimit
   output_file.cc       # O_TMPFILE, linkat, renameat2
   stale_removal.cc     # every spelling of a name on a case-sensitive file system
   serve.cc)            # the resident mode Rotulix's POSIX host starts: none on Windows
