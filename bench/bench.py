@@ -35,6 +35,7 @@ import os
 import platform
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -223,15 +224,22 @@ def timed(argv, *, cwd, env, stdin_path, out_prefix, watch=None):
         start = time.perf_counter()
         p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=i, stdout=o, stderr=e,
                              start_new_session=True, close_fds=True)
-        if watch is None:
-            _, status, ru = os.wait4(p.pid, 0)
-        else:
-            while True:
-                pid, status, ru = os.wait4(p.pid, os.WNOHANG)
-                if pid:
-                    break
-                watch(p.pid)
-                time.sleep(0.005)
+        try:
+            if watch is None:
+                _, status, ru = os.wait4(p.pid, 0)
+            else:
+                while True:
+                    pid, status, ru = os.wait4(p.pid, os.WNOHANG)
+                    if pid:
+                        break
+                    watch(p.pid)
+                    time.sleep(0.005)
+        except BaseException:
+            # Interrupted: the side runs in a session of its own, which
+            # would outlive the benchmark.
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+            raise
         wall = time.perf_counter() - start
         p.returncode = os.waitstatus_to_exitcode(status)
     return wall, ru.ru_utime + ru.ru_stime, p.returncode
@@ -403,27 +411,29 @@ SIDES = ("a", "a'", "b", "c", "i")
 RATIOS = (("a", "b"), ("a", "c"), ("a'", "b"), ("a'", "c"), ("a", "i"), ("a'", "i"))
 
 
-def measure_directory(runner, setup, n, runs, seed, log):
+def measure_directory(runner, setup, n, runs, seed, log, quick=False):
     directory = os.path.join(setup.work, "archives-%d" % n)
     t0 = time.perf_counter()
     make_archives.make_archives(directory, n, seed)
     manifest = make_archives.read_manifest(directory)
     log("  N=%d: %d archives in %s (%.1f s to make or check), %d without a description"
         % (n, n, directory, time.perf_counter() - t0, sum(1 for _, d in manifest if not d)))
-    # Warm the page cache, untimed; every timed run is checked.
-    runner.run_rotulix(directory)
-    check_listing(directory, manifest)
+    if not quick:
+        # Warm the page cache, untimed; every timed run is checked.
+        runner.run_rotulix(directory)
+        check_listing(directory, manifest)
     walls = {side: [] for side in SIDES}
     cpu = {side: [] for side in SIDES if side != "i"}
     own_cpu = {"a": [], "a'": []}
     rss = {"a": [], "a'": []}
     floor_cpu, floor_wall, in_process_calls = [], [], []
     for r in range(runs):
-        # The start floor beside each run: what the kernel charges for one
-        # start, reaping and deletion an archive.
-        wall, floor = runner.run_floor(directory)
-        floor_wall.append(wall)
-        floor_cpu.append(floor)
+        # The start floor beside each run (the first only when quick): what
+        # the kernel charges for one start, reaping and deletion an archive.
+        if r == 0 or not quick:
+            wall, floor = runner.run_floor(directory)
+            floor_wall.append(wall)
+            floor_cpu.append(floor)
         # Each run takes the sides in another order, so that none always
         # follows the same one.
         order = SIDES[r % len(SIDES):] + SIDES[:r % len(SIDES)]
@@ -782,7 +792,8 @@ def main():
     p.add_argument("--calls", type=int, default=None,
                    help="extractor calls per side and sample (default 200)")
     p.add_argument("--quick", action="store_true",
-                   help="--runs 3 --sizes 1000,10000 --calls 100 unless given: a few minutes")
+                   help="--runs 3 --sizes 1000,10000 --calls 100 unless given, no warm-up run,"
+                        " the start floor once a size")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--only", choices=("dirs", "memory", "names", "extractor", "profile"), action="append",
                    help="run only these parts (repeatable); profile runs only when asked")
@@ -791,6 +802,7 @@ def main():
                         " (less noise on a busy machine; a small machine's figures)")
     p.add_argument("--report", metavar="JSON", help="print the figures of an earlier run again")
     a = p.parse_args()
+    # Quick: fewer runs and calls, no untimed warm-up, the start floor once a size.
     quick = {"runs": 3, "sizes": "1000,10000", "calls": 100}
     full = {"runs": 5, "sizes": "1000,10000", "calls": 200}
     for key, value in (quick if a.quick else full).items():
@@ -805,6 +817,8 @@ def main():
     def log(msg):
         print(msg, flush=True)
 
+    # A kill ends the run as Ctrl-C does, so the side running is ended too.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     pinned = None
     if a.pin is not None:
         pinned = sorted(int(x) for x in a.pin.split(","))
@@ -837,12 +851,14 @@ def main():
             results["starts"] = measure_starts(setup, 200)
             for label, t in results["starts"].items():
                 log("  floor per archive: %-28s %s" % (label, fmt_ms(t)))
-            results["dirs"] = [measure_directory(runner, setup, int(n), a.runs, a.seed, log)
+            results["dirs"] = [measure_directory(runner, setup, int(n), a.runs, a.seed, log, a.quick)
                                for n in a.sizes.split(",")]
-        if "memory" in parts:
+        if "memory" in parts and setup.has_resident:
             log("\nRotulix and its resident extractor over tiny archives, peak resident memory")
             results["memory"] = [measure_pair_memory(runner, setup, int(n), log)
                                  for n in a.archives.split(",")]
+        elif "memory" in parts:
+            log("\n(no resident extractor: Rotulix's own peak memory is the names-only figure below)")
         if "names" in parts:
             log("\nRotulix over names alone (no extractor), peak resident memory")
             results["names"] = [measure_names_only(runner, setup, int(n), 3)
