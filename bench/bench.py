@@ -128,7 +128,7 @@ class Setup:
         self.start_floor = self._build("start_floor.c", "start_floor", "start floor")
         self.call_timer = self._build("call_timer.c", "call_timer", "call timer")
         self.do_nothing = self._build("do_nothing.c", "do_nothing", "do-nothing program", "-static")
-        self.in_process_floor = self._build_in_process_floor()
+        self._in_process_floor = None
         base = {k: v for k, v in os.environ.items()
                 if k not in ("COMSPEC", "LD_PRELOAD", "ROTULIX_BENCH_RSS_FILE", RESIDENT_SWITCH)}
         self.outer_path = self.bin + ":" + base.get("PATH", "/usr/bin:/bin")
@@ -152,9 +152,16 @@ class Setup:
             subprocess.run([cc, *flags, "-O2", "-o", out, src], check=True)
         return out
 
+    @property
+    def in_process_floor(self):
+        """Built at first use, in the build tree itself, against the
+        extractor's library there: the option only defines the target, and
+        only this builds it."""
+        if self._in_process_floor is None:
+            self._in_process_floor = self._build_in_process_floor()
+        return self._in_process_floor
+
     def _build_in_process_floor(self):
-        """Built in the build tree itself, against the extractor's library
-        there: the option only defines the target, and only this builds it."""
         out = os.path.join(self.build, "bench", "in_process_floor")
         quiet = {"stdout": subprocess.DEVNULL}
         subprocess.run(["cmake", "-DROTULIX_BENCH=ON", self.build], check=True, **quiet)
