@@ -308,8 +308,11 @@ class Runner:
         checked as Rotulix's is."""
         clean(directory)
         out = os.path.join(self.scratch, "inproc")
+        # Not the shell's PATH: with our tool directory first, the hand-off
+        # to the packaged arj would find our own arj there (it passes over
+        # only the directory it was started from) and start two processes.
         wall, _, rc = timed([self.s.in_process_floor, directory], cwd=self.s.work,
-                            env=self.s.env_bare(), stdin_path=os.devnull, out_prefix=out)
+                            env=self.s.env_rotulix, stdin_path=os.devnull, out_prefix=out)
         if rc != 0:
             raise BenchError("the in-process floor failed (%d); see %s.out/.err" % (rc, out))
         per_call = {}
