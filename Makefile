@@ -54,9 +54,10 @@ fuzz:
 	@sh scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) sh scripts/fuzz.sh
 
-# Benchmarks, run by hand, never part of make test: see bench/README.md.
+# Benchmarks, run by hand, never part of make test: see bench/README.md
+# (BENCH_ARGS="--quick", "--pin 0,1" ...).
 bench: build
-	sh bench/run.sh
+	sh bench/run.sh $(BENCH_ARGS)
 
 # A cross build for arm64 (a Raspberry Pi on a 64-bit system) into build/arm64,
 # and its tests under qemu-user. Only these targets and the packages' need

@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
-"""Rotulix's own cost per archive, and how it grows with the directory.
+"""Rotulix's cost per archive, beside what the same job costs with less.
 
-Measures, side by side and alternating, in one run:
-  (a) Rotulix over a directory of N real archives: its reply (the directory,
-      then CR LF) on standard input, standard output and standard error
-      redirected to files, COMSPEC unset, no controlling terminal;
-  (b) the bare loop (bare_loop.sh): the same list command and the same
-      extractor command lines through the same shell, and nothing else;
-  (c) the bare direct loop (bare_loop.sh --direct): the same extractors
-      started by the loop itself, no shell between;
-for N = 1,000 and 10,000 (by default), and prints the median wall time of
-each, the ratios a/b and a/c, the time per archive, Rotulix's own CPU time
-and its peak resident memory. Then Rotulix's peak memory over lists of names alone (up to
-100,000 names whose type tag no extractor matches), and our extractor's
-cost per call beside Info-ZIP unzip on the same member.
+Measures, side by side and taking turns, in one run, for N = 1,000 and
+10,000 archives (by default):
+  (a)  Rotulix as it runs by default (its own extractors served by one
+       resident extractor process when it has one) over a directory of N
+       real archives: its reply (the directory, then CR LF) on standard
+       input, standard output and standard error redirected to files,
+       COMSPEC unset, no controlling terminal;
+  (a') the same run with ROTULIX_RESIDENT=0: a fresh extractor process for
+       every archive;
+  (b)  the bare loop (bare_loop.sh): the same list command and the same
+       extractor command lines through the same shell, and nothing else;
+  (c)  the bare direct loop (bare_loop.sh --direct): the same extractors
+       started by the loop itself, no shell between;
+  (i)  the in-process floor (in_process_floor.cc): one process that runs
+       every extractor call in-process with the extractor's own library,
+       reads each description, deletes it and writes a line;
+and beside each run the start floor (start_floor.c): the kernel's charge
+for starting, reaping and deleting once an archive. It prints the time per
+archive of each side, their ratios, and how (a) grows with N. Then the peak
+memory of Rotulix and its resident extractor together over directories of
+tiny archives (up to 100,000), Rotulix's own over lists of names alone, and
+our extractor started fresh against a static program that does nothing and
+against Info-ZIP unzip, in directories of 10, 1,000 and 10,000 files.
 
 Run by hand (bench/run.sh); never part of the tests.
 """
@@ -25,6 +35,7 @@ import os
 import platform
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -33,19 +44,30 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import make_archives  # noqa: E402
 
 MISSING_TEXT = b" Sin descripci\xa2n"
 CLOSING_TEXT = b"Gracias por usar Rotulix"
 DIZ = "file_id.diz"
 LEFTOVERS = ("listabbs.txt", "listazip.dat", DIZ, "FILE_ID.DIZ")
+# Rotulix's own switch: "0" starts a fresh extractor process for every call.
+RESIDENT_SWITCH = "ROTULIX_RESIDENT"
 
-# The figures to reach.
-MAX_RATIO_SHELL = 0.65   # a/b
-MAX_RATIO_DIRECT = 1.05  # a/c
-MAX_OWN_CPU = 0.10e-3    # Rotulix's own CPU seconds per archive
-MAX_GROWTH = 0.10
+# The figures to reach. With the resident extractor (a):
+MAX_RESIDENT_RATIO_DIRECT = 0.25  # a/c
+MAX_PER_ARCHIVE = 0.3e-3          # seconds an archive
+MAX_OVER_IN_PROCESS = 5.0         # a/i
+MAX_GROWTH = 0.10                 # a's time per archive, smallest N to largest
+MAX_PAIR_RSS_KB = 16 * 1024       # Rotulix and its resident extractor together
+# The fresh-process side (a') keeps the goals it had before the resident:
+MAX_RATIO_SHELL = 0.65            # a'/b
+MAX_RATIO_DIRECT = 1.05           # a'/c
+# Rotulix alone over names no extractor matches:
 MAX_RSS_KB = 8 * 1024
+# Our extractor started fresh, per call:
+MAX_OVER_START = 1.3              # against a static program that does nothing
+MAX_CALL_GROWTH = 0.10            # from a directory of 10 files to one of 10,000
 # Flat: the peak may not grow by more than a few pages from the smallest N
 # to the largest (a kept list of names would add megabytes).
 FLAT_KB = 256
@@ -104,10 +126,18 @@ class Setup:
         os.symlink(self.listazip, link)
         self.probe = self._build_probe()
         self.start_floor = self._build("start_floor.c", "start_floor", "start floor")
+        self.call_timer = self._build("call_timer.c", "call_timer", "call timer")
+        self.do_nothing = self._build("do_nothing.c", "do_nothing", "do-nothing program", "-static")
+        self._in_process_floor = None
         base = {k: v for k, v in os.environ.items()
-                if k not in ("COMSPEC", "LD_PRELOAD", "ROTULIX_BENCH_RSS_FILE")}
+                if k not in ("COMSPEC", "LD_PRELOAD", "ROTULIX_BENCH_RSS_FILE", RESIDENT_SWITCH)}
         self.outer_path = self.bin + ":" + base.get("PATH", "/usr/bin:/bin")
         self.env_rotulix = dict(base, PATH=self.outer_path)
+        self.env_fresh = dict(self.env_rotulix, **{RESIDENT_SWITCH: "0"})
+        # A Rotulix that never reads the switch has no resident extractor:
+        # then (a) and (a') are the same program, and the report says so.
+        with open(self.rotulix, "rb") as f:
+            self.has_resident = RESIDENT_SWITCH.encode() in f.read()
         # Found by asking Rotulix's own shell (preflight); until then, the rule.
         self.shell_path = self.tool_dir + ":" + self.outer_path
         self.bare_loop = os.path.join(HERE, "bare_loop.sh")
@@ -120,6 +150,25 @@ class Setup:
             if not cc:
                 raise BenchError("no C compiler (cc) to build the %s" % what)
             subprocess.run([cc, *flags, "-O2", "-o", out, src], check=True)
+        return out
+
+    @property
+    def in_process_floor(self):
+        """Built at first use, in the build tree itself, against the
+        extractor's library there: the option only defines the target, and
+        only this builds it."""
+        if self._in_process_floor is None:
+            self._in_process_floor = self._build_in_process_floor()
+        return self._in_process_floor
+
+    def _build_in_process_floor(self):
+        out = os.path.join(self.build, "bench", "in_process_floor")
+        quiet = {"stdout": subprocess.DEVNULL}
+        subprocess.run(["cmake", "-DROTULIX_BENCH=ON", self.build], check=True, **quiet)
+        subprocess.run(["cmake", "--build", self.build, "--target", "in_process_floor", "-j4"],
+                       check=True, **quiet)
+        if not os.access(out, os.X_OK):
+            raise BenchError("the in-process floor was not built at %s" % out)
         return out
 
     def _build_probe(self):
@@ -137,14 +186,67 @@ def clean(directory):
             pass
 
 
-def timed(argv, *, cwd, env, stdin_path, out_prefix):
-    """Starts argv with no controlling terminal; returns (wall s, cpu s, status)."""
+class ChildWatch:
+    """The peak resident memory (VmHWM) of every direct child of a process,
+    read from /proc while it runs: a resident extractor is a child that
+    lives through many samples. A peak is a high-water mark, so the last
+    sample before a child ends holds all but its last few milliseconds."""
+
+    def __init__(self):
+        self.hwm_kb, self.samples, self.names = {}, {}, {}
+
+    def __call__(self, pid):
+        try:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                children = [int(x) for x in f.read().split()]
+        except OSError:
+            return
+        for child in children:
+            try:
+                with open("/proc/%d/status" % child) as f:
+                    status = f.read()
+            except OSError:
+                continue
+            m = re.search(r"^VmHWM:\s+(\d+)", status, re.M)
+            if not m:
+                continue  # a zombie, or not yet past its exec
+            self.names[child] = re.search(r"^Name:\s*(.*)$", status, re.M).group(1)
+            self.hwm_kb[child] = max(self.hwm_kb.get(child, 0), int(m.group(1)))
+            self.samples[child] = self.samples.get(child, 0) + 1
+
+    def longest_lived(self):
+        """(pid, name, peak kB, samples) of the child seen in most samples, or None."""
+        if not self.samples:
+            return None
+        pid = max(self.samples, key=lambda c: (self.samples[c], self.hwm_kb[c]))
+        return pid, self.names[pid], self.hwm_kb[pid], self.samples[pid]
+
+
+def timed(argv, *, cwd, env, stdin_path, out_prefix, watch=None):
+    """Starts argv with no controlling terminal; returns (wall s, cpu s, status).
+    With `watch`, calls it with the pid every few milliseconds while it runs
+    (the wall time then carries that much more)."""
     with open(stdin_path, "rb") as i, open(out_prefix + ".out", "wb") as o, \
             open(out_prefix + ".err", "wb") as e:
         start = time.perf_counter()
         p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=i, stdout=o, stderr=e,
                              start_new_session=True, close_fds=True)
-        _, status, ru = os.wait4(p.pid, 0)
+        try:
+            if watch is None:
+                _, status, ru = os.wait4(p.pid, 0)
+            else:
+                while True:
+                    pid, status, ru = os.wait4(p.pid, os.WNOHANG)
+                    if pid:
+                        break
+                    watch(p.pid)
+                    time.sleep(0.005)
+        except BaseException:
+            # Interrupted: the side runs in a session of its own, which
+            # would outlive the benchmark.
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+            raise
         wall = time.perf_counter() - start
         p.returncode = os.waitstatus_to_exitcode(status)
     return wall, ru.ru_utime + ru.ru_stime, p.returncode
@@ -162,9 +264,9 @@ class Runner:
             f.write(os.fsencode(directory) + b"\r\n")
         return path
 
-    def run_rotulix(self, directory, env=None, rss=False, wrap=()):
+    def run_rotulix(self, directory, env=None, rss=False, wrap=(), fresh=False, watch=None):
         clean(directory)
-        env = dict(env or self.s.env_rotulix)
+        env = dict(env or (self.s.env_fresh if fresh else self.s.env_rotulix))
         rss_file = os.path.join(self.scratch, "rss")
         if rss:
             if os.path.exists(rss_file):
@@ -173,7 +275,7 @@ class Runner:
             env["ROTULIX_BENCH_RSS_FILE"] = rss_file
         out = os.path.join(self.scratch, "rotulix")
         wall, cpu, rc = timed(list(wrap) + [self.s.rotulix], cwd=self.s.work, env=env,
-                              stdin_path=self.reply_file(directory), out_prefix=out)
+                              stdin_path=self.reply_file(directory), out_prefix=out, watch=watch)
         if rc != 0:
             raise BenchError("rotulix exited with %d; see %s.out/.err" % (rc, out))
         with open(out + ".out", "rb") as f:
@@ -188,17 +290,37 @@ class Runner:
 
     def run_floor(self, directory):
         """The smallest loop that starts, reaps and deletes once an archive:
-        its own CPU seconds."""
+        its wall time and its own CPU seconds."""
         clean(directory)
         out = os.path.join(self.scratch, "floor")
-        _, _, rc = timed([self.s.start_floor, self.s.tool_dir, directory], cwd=self.s.work,
+        wall, _, rc = timed([self.s.start_floor, self.s.tool_dir, directory], cwd=self.s.work,
                          env=self.s.env_bare(), stdin_path=os.devnull, out_prefix=out)
         with open(out + ".out") as f:
             fields = f.read().split()
         if rc != 0 or len(fields) != 3:
             raise BenchError("the start floor failed (%d); see %s.out/.err" % (rc, out))
         user_us, sys_us, _ = (int(x) for x in fields)
-        return (user_us + sys_us) / 1e6
+        return wall, (user_us + sys_us) / 1e6
+
+    def run_in_process(self, directory):
+        """The in-process floor over the directory: its wall time, and the
+        seconds a call of each extractor name took in it. Its listing is
+        checked as Rotulix's is."""
+        clean(directory)
+        out = os.path.join(self.scratch, "inproc")
+        # Not the shell's PATH: with our tool directory first, the hand-off
+        # to the packaged arj would find our own arj there (it passes over
+        # only the directory it was started from) and start two processes.
+        wall, _, rc = timed([self.s.in_process_floor, directory], cwd=self.s.work,
+                            env=self.s.env_rotulix, stdin_path=os.devnull, out_prefix=out)
+        if rc != 0:
+            raise BenchError("the in-process floor failed (%d); see %s.out/.err" % (rc, out))
+        per_call = {}
+        with open(out + ".out") as f:
+            for line in f:
+                program, calls, ns = line.split()
+                per_call[program] = int(ns) / 1e9 / int(calls)
+        return wall, per_call
 
     def run_bare(self, directory, direct=False):
         clean(directory)
@@ -295,58 +417,108 @@ def preflight_same_commands(setup, runner, seed):
                          % log_path)
 
 
-def measure_directory(runner, setup, n, runs, seed, log):
+SIDES = ("a", "a'", "b", "c", "i")
+RATIOS = (("a", "b"), ("a", "c"), ("a'", "b"), ("a'", "c"), ("a", "i"), ("a'", "i"))
+
+
+def measure_directory(runner, setup, n, runs, seed, log, quick=False):
     directory = os.path.join(setup.work, "archives-%d" % n)
     t0 = time.perf_counter()
     make_archives.make_archives(directory, n, seed)
     manifest = make_archives.read_manifest(directory)
     log("  N=%d: %d archives in %s (%.1f s to make or check), %d without a description"
         % (n, n, directory, time.perf_counter() - t0, sum(1 for _, d in manifest if not d)))
-    # Warm the page cache and check both sides once, untimed.
-    runner.run_rotulix(directory)
-    check_listing(directory, manifest)
-    runner.run_bare(directory)
-    runner.run_bare(directory, direct=True)
-    a, b, c, a_cpu, b_cpu, c_cpu, own_cpu, rss, floor_cpu = [], [], [], [], [], [], [], [], []
-    orders = (("a", "b", "c"), ("c", "b", "a"), ("b", "a", "c"), ("c", "a", "b"), ("a", "c", "b"), ("b", "c", "a"))
+    if not quick:
+        # Warm the page cache, untimed; every timed run is checked.
+        runner.run_rotulix(directory)
+        check_listing(directory, manifest)
+    walls = {side: [] for side in SIDES}
+    cpu = {side: [] for side in SIDES if side != "i"}
+    own_cpu = {"a": [], "a'": []}
+    rss = {"a": [], "a'": []}
+    floor_cpu, floor_wall, in_process_calls = [], [], []
     for r in range(runs):
-        # The start floor's own CPU beside each run of Rotulix: what the
-        # kernel charges for one start, reaping and deletion an archive.
-        floor_cpu.append(runner.run_floor(directory))
-        for side in orders[r % len(orders)]:
-            if side == "a":
+        # The start floor beside each run (the first only when quick): what
+        # the kernel charges for one start, reaping and deletion an archive.
+        if r == 0 or not quick:
+            wall, floor = runner.run_floor(directory)
+            floor_wall.append(wall)
+            floor_cpu.append(floor)
+        # Each run takes the sides in another order, so that none always
+        # follows the same one.
+        order = SIDES[r % len(SIDES):] + SIDES[:r % len(SIDES)]
+        for side in (order if r % 2 == 0 else order[::-1]):
+            if side in ("a", "a'"):
                 # The probe costs one small library load per run.
-                wall, cpu, probe = runner.run_rotulix(directory, rss=True)
+                wall, side_cpu, probe = runner.run_rotulix(directory, rss=True, fresh=side == "a'")
                 check_listing(directory, manifest)
-                a.append(wall)
-                a_cpu.append(cpu)
-                own_cpu.append(probe["own_cpu"])
-                rss.append(probe["rss_kb"])
-            elif side == "b":
-                wall, cpu = runner.run_bare(directory)
-                b.append(wall)
-                b_cpu.append(cpu)
+                own_cpu[side].append(probe["own_cpu"])
+                rss[side].append(probe["rss_kb"])
+            elif side == "i":
+                (wall, per_call), side_cpu = runner.run_in_process(directory), None
+                in_process_calls.append(per_call)
+                check_listing(directory, manifest)
             else:
-                wall, cpu = runner.run_bare(directory, direct=True)
-                c.append(wall)
-                c_cpu.append(cpu)
-        log("    run %d: a %s  b %s  c %s" % (r + 1, fmt_s(a[-1]), fmt_s(b[-1]), fmt_s(c[-1])))
+                wall, side_cpu = runner.run_bare(directory, direct=side == "c")
+            walls[side].append(wall)
+            if side_cpu is not None:
+                cpu[side].append(side_cpu)
+        log("    run %d: " % (r + 1) + "  ".join("%s %s" % (side, fmt_s(walls[side][-1])) for side in SIDES))
     clean(directory)
-    # Runs r of a and b stand side by side in time: the median of their
-    # ratios cancels a slow drift of the machine (other load) that the
-    # ratio of the medians keeps.
-    pair_ratio = median([x / y for x, y in zip(a, b)])
-    pair_ratio_c = median([x / z for x, z in zip(a, c)])
-    return {"n": n, "runs": runs, "a": a, "b": b, "c": c, "a_cpu": a_cpu, "b_cpu": b_cpu, "c_cpu": c_cpu,
-            "pair_ratio": pair_ratio, "pair_ratio_c": pair_ratio_c,
-            "a_median": median(a), "b_median": median(b), "c_median": median(c),
-            "a_cpu_median": median(a_cpu), "b_cpu_median": median(b_cpu), "c_cpu_median": median(c_cpu),
-            "ratio": median(a) / median(b), "ratio_c": median(a) / median(c), "per_archive": median(a) / n,
-            "bare_per_archive": median(b) / n, "direct_per_archive": median(c) / n,
-            "own_per_archive": (median(a) - median(b)) / n,
-            "own_cpu": own_cpu, "own_cpu_per_archive": median(own_cpu) / n, "rss_kb": max(rss),
-            "floor_cpu": floor_cpu, "floor_cpu_per_archive": median(floor_cpu) / n,
-            "own_above_floor_per_archive": median([x - y for x, y in zip(own_cpu, floor_cpu)]) / n}
+    med = {side: median(ts) for side, ts in walls.items()}
+    ratios = {}
+    for x, y in RATIOS:
+        # Runs r of two sides stand side by side in time: the median of
+        # their ratios cancels a slow drift of the machine (other load)
+        # that the ratio of the medians keeps.
+        ratios["%s/%s" % (x, y)] = {
+            "medians": med[x] / med[y],
+            "pairs": median([p / q for p, q in zip(walls[x], walls[y])]),
+            "cpu": median(cpu[x]) / median(cpu[y]) if x in cpu and y in cpu else None}
+    return {"n": n, "runs": runs, "walls": walls, "cpu": cpu, "own_cpu": own_cpu,
+            "median": med, "per_archive": {side: m / n for side, m in med.items()},
+            "ratios": ratios,
+            "own_cpu_per_archive": {side: median(xs) / n for side, xs in own_cpu.items()},
+            "rss_kb": {side: max(xs) for side, xs in rss.items()},
+            "floor_cpu": floor_cpu, "floor_wall": floor_wall,
+            "in_process_per_call": {program: median([c[program] for c in in_process_calls])
+                                    for program in in_process_calls[0]},
+            "floor_cpu_per_archive": median(floor_cpu) / n,
+            "floor_wall_per_archive": median(floor_wall) / n,
+            "own_above_floor_per_archive": {
+                side: median([x - y for x, y in zip(xs, floor_cpu)]) / n for side, xs in own_cpu.items()}}
+
+
+def measure_pair_memory(runner, setup, n, log):
+    """Rotulix as it runs by default over n tiny stored zips: its own peak
+    resident memory (the probe) and its longest-lived child's (the resident
+    extractor, when there is one), read from /proc while it runs. Only
+    archives reach the resident, so these are archives, not names."""
+    directory = os.path.join(setup.work, "tiny-%d" % n)
+    t0 = time.perf_counter()
+    make_archives.make_tiny_zips(directory, n)
+    made = time.perf_counter() - t0
+    watch = ChildWatch()
+    wall, _, probe = runner.run_rotulix(directory, rss=True, watch=watch)
+    with open(os.path.join(directory, "listabbs.txt"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    if lines[-1] == b"":
+        lines.pop()
+    if len(lines) != n or any(line.endswith(MISSING_TEXT) for line in lines):
+        raise BenchError("the run over %s did not list every description" % directory)
+    clean(directory)
+    child = watch.longest_lived()
+    out = {"n": n, "wall": wall, "rotulix_kb": probe["rss_kb"], "children_seen": len(watch.samples),
+           "child": None}
+    if child is not None:
+        pid, name, kb, samples = child
+        out["child"] = {"name": name, "kb": kb, "samples": samples}
+    out["pair_kb"] = out["rotulix_kb"] + (out["child"]["kb"] if out["child"] else 0)
+    log("  %7d archives (%.1f s to make or check): Rotulix %s + longest-lived child %s = %s, %s, %d children seen"
+        % (n, made, fmt_kb(out["rotulix_kb"]),
+           "%s (%s, %d samples)" % (fmt_kb(child[2]), child[1], child[3]) if child else "none",
+           fmt_kb(out["pair_kb"]), fmt_s(wall), len(watch.samples)))
+    return out
 
 
 def measure_names_only(runner, setup, n, runs):
@@ -422,44 +594,84 @@ def spawn_wait(argv, env):
     return wall, os.waitstatus_to_exitcode(status)
 
 
+CALL_DIR_SIZES = (10, 1000, 10000)
+
+
+def call_dir(work, files, archive):
+    """A directory of `files` files: the archive and empty fillers named
+    like uploads, so that the directory's size is a real one's."""
+    d = os.path.join(work, "calls-%d" % files)
+    stamp = d + ".count"
+    if not (os.path.exists(stamp) and os.path.isdir(d) and len(os.listdir(d)) >= files):
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        for i in range(1, files):
+            open(os.path.join(d, "F%07d.TXT" % i), "wb").close()
+        with open(stamp, "w") as f:
+            f.write("%d\n" % files)
+    shutil.copyfile(archive, os.path.join(d, os.path.basename(archive)))
+    clean(d)
+    return d
+
+
+def time_calls(setup, rounds, directory, sides):
+    """Median wall seconds of each side (argv lists), started straight and
+    taking turns by call_timer in `directory`, file_id.diz deleted before
+    each call; each side first checked once to write the member whole."""
+    argv = [setup.call_timer, str(rounds), "5", directory, DIZ]
+    for side in sides:
+        argv += ["--"] + side
+    p = subprocess.run(argv, env=setup.env_rotulix, capture_output=True, text=True)
+    if p.returncode != 0:
+        raise BenchError("call_timer in %s: %s" % (directory, p.stderr.strip()))
+    return [int(x) / 1e9 for x in p.stdout.split()]
+
+
+def check_call(setup, directory, argv, want):
+    path = os.path.join(directory, DIZ)
+    if os.path.exists(path):
+        os.unlink(path)
+    p = subprocess.run(argv, cwd=directory, env=setup.env_rotulix, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    got = open(path, "rb").read() if os.path.exists(path) else b""
+    if p.returncode != 0 or got != want:
+        raise BenchError("%s in %s: status %d, %d bytes of file_id.diz (%s)"
+                         % (argv[0], directory, p.returncode, len(got), p.stderr.decode(errors="replace")))
+    os.unlink(path)
+
+
 def measure_extractor(setup, calls, log):
-    """Our pkunzip beside Info-ZIP unzip on the same member, one call at a
-    time, alternating; both started straight (no shell), output discarded."""
+    """Our pkunzip started fresh on a small zip, beside a static program
+    that does nothing (the floor of a start) and Info-ZIP unzip on the same
+    member, in directories of 10, 1,000 and 10,000 files; then ours beside
+    unzip on archives of more members. All started straight (no shell),
+    output discarded, taking turns."""
     unzip = shutil.which("unzip")
     if not unzip:
         raise BenchError("Info-ZIP unzip is missing (apt-get install unzip)")
     pkunzip = os.path.join(setup.tool_dir, "pkunzip")
-    env = {k: v for k, v in setup.env_rotulix.items()}
-    results = {}
-    cwd = os.getcwd()
-    place = os.path.join(setup.work, "extract-run")
-    os.makedirs(place, exist_ok=True)
-    os.chdir(place)
-    try:
-        for label, (archive, members, want) in extractor_samples(setup.work).items():
-            sides = {"ours": [pkunzip, archive, DIZ],
-                     "unzip": [unzip, "-o", "-qq", archive, DIZ]}
-            times = {"ours": [], "unzip": []}
-            for k in range(calls + 5):
-                for side in (("ours", "unzip") if k % 2 == 0 else ("unzip", "ours")):
-                    if os.path.exists(DIZ):
-                        os.unlink(DIZ)
-                    wall, rc = spawn_wait(sides[side], env)
-                    with open(DIZ, "rb") as f:
-                        got = f.read()
-                    if rc != 0 or got != want:
-                        raise BenchError("%s on %s: status %d, %d bytes of file_id.diz"
-                                         % (side, archive, rc, len(got)))
-                    if k >= 5:  # the first calls warm the caches
-                        times[side].append(wall)
-            os.unlink(DIZ)
-            r = {side: median(ts) for side, ts in times.items()}
-            r["members"] = members
-            results[label] = r
-            log("  %-8s (%3d members): ours %s  unzip %s  ours/unzip %.2f"
-                % (label, members, fmt_ms(r["ours"]), fmt_ms(r["unzip"]), r["ours"] / r["unzip"]))
-    finally:
-        os.chdir(cwd)
+    samples = extractor_samples(setup.work)
+    small, _, want = samples["small"]
+    name = os.path.basename(small)
+    results = {"dirs": [], "members": {}}
+    for files in CALL_DIR_SIZES:
+        d = call_dir(setup.work, files, small)
+        ours, theirs = [pkunzip, name, DIZ], [unzip, "-o", "-qq", name, DIZ]
+        for argv in (ours, theirs):
+            check_call(setup, d, argv, want)
+        nothing_s, ours_s, unzip_s = time_calls(setup, calls, d, [[setup.do_nothing], ours, theirs])
+        results["dirs"].append({"files": files, "nothing": nothing_s, "ours": ours_s, "unzip": unzip_s})
+        log("  %5d files in the directory: nothing %s  ours %s  unzip %s  ours/nothing %.2f  ours/unzip %.2f"
+            % (files, fmt_ms(nothing_s), fmt_ms(ours_s), fmt_ms(unzip_s), ours_s / nothing_s, ours_s / unzip_s))
+    d = os.path.join(setup.work, "calls-%d" % CALL_DIR_SIZES[0])
+    for label, (archive, members, want) in samples.items():
+        ours, theirs = [pkunzip, archive, DIZ], [unzip, "-o", "-qq", archive, DIZ]
+        for argv in (ours, theirs):
+            check_call(setup, d, argv, want)
+        ours_s, unzip_s = time_calls(setup, calls, d, [ours, theirs])
+        results["members"][label] = {"members": members, "ours": ours_s, "unzip": unzip_s}
+        log("  %-8s (%3d members): ours %s  unzip %s  ours/unzip %.2f"
+            % (label, members, fmt_ms(ours_s), fmt_ms(unzip_s), ours_s / unzip_s))
     return results
 
 
@@ -581,20 +793,32 @@ def main():
                    help="build tree holding rotulix, listazip.bat and libexec/rotulix/ (default: build/)")
     p.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "rotulix-bench"),
                    help="where the archives and results go; archives are kept for the next run")
-    p.add_argument("--sizes", default="1000,10000", help="archive counts, comma-separated")
-    p.add_argument("--runs", type=int, default=5, help="timed runs of each side per size")
+    p.add_argument("--sizes", default=None, help="archive counts, comma-separated (default 1000,10000)")
+    p.add_argument("--runs", type=int, default=None, help="timed runs of each side per size (default 5)")
+    p.add_argument("--archives", default="1000,10000,100000",
+                   help="tiny-archive counts for the memory runs of Rotulix and its resident extractor")
     p.add_argument("--names", default="1000,10000,100000",
                    help="list lengths for the memory runs over names alone")
-    p.add_argument("--calls", type=int, default=200, help="extractor calls per side and sample")
+    p.add_argument("--calls", type=int, default=None,
+                   help="extractor calls per side and sample (default 200)")
+    p.add_argument("--quick", action="store_true",
+                   help="--runs 3 --sizes 1000,10000 --calls 100 unless given, no warm-up run,"
+                        " the start floor once a size")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--only", choices=("dirs", "names", "extractor", "profile"), action="append",
+    p.add_argument("--only", choices=("dirs", "memory", "names", "extractor", "profile"), action="append",
                    help="run only these parts (repeatable); profile runs only when asked")
     p.add_argument("--pin", default=None, metavar="CPUS",
                    help="run everything on these CPUs, comma-separated: 0 for one, 0,1 for two"
                         " (less noise on a busy machine; a small machine's figures)")
     p.add_argument("--report", metavar="JSON", help="print the figures of an earlier run again")
     a = p.parse_args()
-    parts = set(a.only or ("dirs", "names", "extractor"))
+    # Quick: fewer runs and calls, no untimed warm-up, the start floor once a size.
+    quick = {"runs": 3, "sizes": "1000,10000", "calls": 100}
+    full = {"runs": 5, "sizes": "1000,10000", "calls": 200}
+    for key, value in (quick if a.quick else full).items():
+        if getattr(a, key) is None:
+            setattr(a, key, value)
+    parts = set(a.only or ("dirs", "memory", "names", "extractor"))
     if a.report:
         with open(a.report) as f:
             report(json.load(f), lambda msg: print(msg, flush=True))
@@ -603,10 +827,13 @@ def main():
     def log(msg):
         print(msg, flush=True)
 
+    # A kill ends the run as Ctrl-C does, so the side running is ended too.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     pinned = None
     if a.pin is not None:
         pinned = sorted(int(x) for x in a.pin.split(","))
         os.sched_setaffinity(0, set(pinned))
+    began = time.perf_counter()
     try:
         setup = Setup(a.build, a.work)
         runner = Runner(setup)
@@ -615,20 +842,33 @@ def main():
             (m["nproc"], m["cpu"], m["kernel"],
              "" if pinned is None else ", pinned to CPU %s" % ",".join(map(str, pinned))))
         log("  build %s, work %s" % (setup.build, setup.work))
+        if setup.has_resident:
+            log("  (a) Rotulix as it runs, with its resident extractor; (a') the same with %s=0"
+                % RESIDENT_SWITCH)
+        else:
+            log("  this Rotulix has no resident extractor (it never reads %s): (a) and (a') are"
+                " the same program, both a fresh extractor process an archive" % RESIDENT_SWITCH)
         prefix, suffix = preflight_shell_path(setup, runner)
         log("  Rotulix's shell gets PATH = %s<outer PATH>%s; the bare loops' too" % (prefix, suffix))
-        results = {"machine": m, "shell_path": [prefix, suffix], "pinned": pinned}
+        results = {"machine": m, "shell_path": [prefix, suffix], "pinned": pinned,
+                   "has_resident": setup.has_resident, "quick": a.quick}
         preflight_same_commands(setup, runner, a.seed)
         log("  checked: Rotulix and the bare loops start the same extractor commands")
 
         if "dirs" in parts:
-            log("\n(a) Rotulix vs (b) the bare loop through sh -c and (c) the bare direct loop,"
-                " %d runs each taking turns, medians" % a.runs)
+            log("\n(a) Rotulix, (a') fresh processes, (b) the bare loop through sh -c, (c) the bare"
+                " direct loop, (i) the in-process floor: %d runs each taking turns, medians" % a.runs)
             results["starts"] = measure_starts(setup, 200)
             for label, t in results["starts"].items():
                 log("  floor per archive: %-28s %s" % (label, fmt_ms(t)))
-            results["dirs"] = [measure_directory(runner, setup, int(n), a.runs, a.seed, log)
+            results["dirs"] = [measure_directory(runner, setup, int(n), a.runs, a.seed, log, a.quick)
                                for n in a.sizes.split(",")]
+        if "memory" in parts and setup.has_resident:
+            log("\nRotulix and its resident extractor over tiny archives, peak resident memory")
+            results["memory"] = [measure_pair_memory(runner, setup, int(n), log)
+                                 for n in a.archives.split(",")]
+        elif "memory" in parts:
+            log("\n(no resident extractor: Rotulix's own peak memory is the names-only figure below)")
         if "names" in parts:
             log("\nRotulix over names alone (no extractor), peak resident memory")
             results["names"] = [measure_names_only(runner, setup, int(n), 3)
@@ -638,19 +878,47 @@ def main():
             results["profile"] = profile(runner, setup, [int(n) for n in a.sizes.split(",")],
                                          a.seed, log)
         if "extractor" in parts:
-            log("\nExtractor per call on the same member, medians of %d calls" % a.calls)
+            log("\nOur extractor started fresh, medians of %d calls" % a.calls)
             results["extractor"] = measure_extractor(setup, a.calls, log)
     except BenchError as e:
         print("bench: " + str(e), file=sys.stderr)
         return 2
 
+    results["seconds"] = time.perf_counter() - began
     report(results, log)
     stamp = time.strftime("%Y%m%d-%H%M%S")
     path = os.path.join(setup.work, "results-%s.json" % stamp)
     with open(path, "w") as f:
         json.dump(results, f, indent=1)
-    log("\n(raw figures: %s)" % path)
+    log("\n(raw figures: %s; the whole run took %.0f s)" % (path, results["seconds"]))
     return 0
+
+
+def verdict_dirs(dirs, has_resident, verdicts):
+    big = max(dirs, key=lambda d: d["n"])
+    small = min(dirs, key=lambda d: d["n"])
+    q = big["ratios"]
+    label = "" if has_resident else " (no resident: a is a')"
+    verdicts.append(("a/c at N=%d <= %.2f%s" % (big["n"], MAX_RESIDENT_RATIO_DIRECT, label),
+                     "%.3f (pairs %.3f)" % (q["a/c"]["medians"], q["a/c"]["pairs"]),
+                     q["a/c"]["medians"] <= MAX_RESIDENT_RATIO_DIRECT))
+    verdicts.append(("a per archive at N=%d <= %.2f ms" % (big["n"], MAX_PER_ARCHIVE * 1e3),
+                     fmt_ms(big["per_archive"]["a"]), big["per_archive"]["a"] <= MAX_PER_ARCHIVE))
+    verdicts.append(("a/i at N=%d <= %.1f (in-process floor)" % (big["n"], MAX_OVER_IN_PROCESS),
+                     "%.2f (pairs %.2f)" % (q["a/i"]["medians"], q["a/i"]["pairs"]),
+                     q["a/i"]["medians"] <= MAX_OVER_IN_PROCESS))
+    if big is not small:
+        growth = big["per_archive"]["a"] / small["per_archive"]["a"] - 1
+        others = ", ".join("%s %+.1f%%" % (side, (big["per_archive"][side] / small["per_archive"][side] - 1) * 100)
+                           for side in SIDES if side != "a")
+        verdicts.append(("a per archive at N=%d within %d%% of N=%d" % (big["n"], MAX_GROWTH * 100, small["n"]),
+                         "%+.1f%% (%s)" % (growth * 100, others), abs(growth) <= MAX_GROWTH))
+    verdicts.append(("a'/b at N=%d <= %.2f (fresh processes)" % (big["n"], MAX_RATIO_SHELL),
+                     "%.3f (pairs %.3f)" % (q["a'/b"]["medians"], q["a'/b"]["pairs"]),
+                     q["a'/b"]["medians"] <= MAX_RATIO_SHELL))
+    verdicts.append(("a'/c at N=%d <= %.2f (fresh processes)" % (big["n"], MAX_RATIO_DIRECT),
+                     "%.3f (pairs %.3f)" % (q["a'/c"]["medians"], q["a'/c"]["pairs"]),
+                     q["a'/c"]["medians"] <= MAX_RATIO_DIRECT))
 
 
 def report(r, log):
@@ -658,76 +926,88 @@ def report(r, log):
     pinned = r.get("pinned")
     if isinstance(pinned, int):  # saved by an earlier version: one CPU
         pinned = [pinned]
-    log("\n== Figures (%d cores%s) ==" % (r["machine"]["nproc"],
-                                         ", pinned to CPU %s" % ",".join(map(str, pinned)) if pinned else ""))
-    dirs = r.get("dirs", [])
+    has_resident = r.get("has_resident", False)
+    log("\n== Figures (%d cores%s%s) ==" % (r["machine"]["nproc"],
+                                           ", pinned to CPU %s" % ",".join(map(str, pinned)) if pinned else "",
+                                           "" if has_resident else "; no resident extractor: a and a' are one program"))
+    dirs = [d for d in r.get("dirs", []) if "walls" in d]  # saved before (a') and (i) existed: not shown
     if dirs:
-        log("%7s %9s %9s %9s %6s %6s %6s %6s %6s %6s %10s %10s %10s %12s %9s" %
-            ("N", "a median", "b median", "c median", "a/b", "pairs", "CPU", "a/c", "pairs", "CPU",
-             "a/archive", "b/archive", "c/archive", "own CPU/arch", "peak RSS"))
+        log("time per archive, medians of the runs:")
+        log("%7s" % "N" + "".join("%11s" % side for side in SIDES) + "%13s%13s" % ("start floor", "floor CPU"))
         for d in dirs:
-            has_c = "c_median" in d  # results saved before side (c) existed have none
-            log("%7d %9s %9s %9s %6.3f %6.3f %6.3f %6s %6s %6s %10s %10s %10s %12s %9s" %
-                (d["n"], fmt_s(d["a_median"]), fmt_s(d["b_median"]),
-                 fmt_s(d["c_median"]) if has_c else "-", d["ratio"], d["pair_ratio"],
-                 d["a_cpu_median"] / d["b_cpu_median"],
-                 "%.3f" % d["ratio_c"] if has_c else "-", "%.3f" % d["pair_ratio_c"] if has_c else "-",
-                 "%.3f" % (d["a_cpu_median"] / d["c_cpu_median"]) if has_c else "-",
-                 fmt_ms(d["per_archive"]), fmt_ms(d["bare_per_archive"]),
-                 fmt_ms(d["direct_per_archive"]) if has_c else "-", fmt_ms(d["own_cpu_per_archive"]),
-                 "%.2f MiB" % (d["rss_kb"] / 1024.0)))
-        log("  (a/b, a/c: ratios of the medians; pairs: medians of the ratios of runs side by side;"
-            " CPU: the same for user+system time of each side with all it started;"
-            " own CPU: user+system time of the Rotulix process alone)")
+            log("%7d" % d["n"] + "".join("%11s" % fmt_ms(d["per_archive"][side]) for side in SIDES)
+                + "%13s%13s" % (fmt_ms(d["floor_wall_per_archive"]), fmt_ms(d["floor_cpu_per_archive"])))
+        log("ratios (of the medians; pairs: the median of the ratios of runs side by side;"
+            " CPU: user+system time of each side with all it started):")
+        log("%7s" % "N" + "".join("%22s" % k for k in ("%s/%s" % xy for xy in RATIOS)))
         for d in dirs:
-            if "floor_cpu_per_archive" in d:  # results saved before the floor existed have none
-                log("  N=%d: start floor's own CPU %s an archive; Rotulix's own CPU above it %s"
-                    " (median of the differences of runs side by side)"
-                    % (d["n"], fmt_ms(d["floor_cpu_per_archive"]), fmt_ms(d["own_above_floor_per_archive"])))
-        big = max(dirs, key=lambda d: d["n"])
-        small = min(dirs, key=lambda d: d["n"])
-        verdicts.append(("a/b at N=%d <= %.2f" % (big["n"], MAX_RATIO_SHELL),
-                         "%.3f (pairs %.3f)" % (big["ratio"], big["pair_ratio"]),
-                         big["ratio"] <= MAX_RATIO_SHELL))
-        if "c_median" in big:
-            verdicts.append(("a/c at N=%d <= %.2f" % (big["n"], MAX_RATIO_DIRECT),
-                             "%.3f (pairs %.3f)" % (big["ratio_c"], big["pair_ratio_c"]),
-                             big["ratio_c"] <= MAX_RATIO_DIRECT))
-        verdicts.append(("Rotulix's own CPU per archive at N=%d <= %.2f ms" % (big["n"], MAX_OWN_CPU * 1e3),
-                         fmt_ms(big["own_cpu_per_archive"]), big["own_cpu_per_archive"] <= MAX_OWN_CPU))
-        if big is not small:
-            growth = big["per_archive"] / small["per_archive"] - 1
-            bare_growth = big["bare_per_archive"] / small["bare_per_archive"] - 1
-            own_growth = big["own_cpu_per_archive"] / small["own_cpu_per_archive"] - 1
-            verdicts.append(("time per archive at N=%d within %d%% of N=%d"
-                             % (big["n"], MAX_GROWTH * 100, small["n"]),
-                             "%+.1f%% (bare loop %+.1f%%; Rotulix's own CPU %+.1f%%)"
-                             % (growth * 100, bare_growth * 100, own_growth * 100),
-                             abs(growth) <= MAX_GROWTH))
-            spread = big["rss_kb"] - small["rss_kb"]
-            verdicts.append(("peak RSS flat over the archive runs (N=%d to %d)" % (small["n"], big["n"]),
-                             "%+d kB" % spread, spread <= FLAT_KB))
+            cells = []
+            for x, y in RATIOS:
+                q = d["ratios"]["%s/%s" % (x, y)]
+                cells.append("%.3f p%.3f%s" % (q["medians"], q["pairs"],
+                                                " c%.2f" % q["cpu"] if q["cpu"] is not None else ""))
+            log("%7d" % d["n"] + "".join("%22s" % c for c in cells))
+        for d in dirs:
+            log("  N=%d: Rotulix's own CPU an archive a %s, a' %s; above the start floor's %s: a %s, a' %s;"
+                " its peak RSS a %s, a' %s"
+                % (d["n"], fmt_ms(d["own_cpu_per_archive"]["a"]), fmt_ms(d["own_cpu_per_archive"]["a'"]),
+                   fmt_ms(d["floor_cpu_per_archive"]), fmt_ms(d["own_above_floor_per_archive"]["a"]),
+                   fmt_ms(d["own_above_floor_per_archive"]["a'"]),
+                   "%.2f MiB" % (d["rss_kb"]["a"] / 1024.0), "%.2f MiB" % (d["rss_kb"]["a'"] / 1024.0)))
+        for d in dirs:
+            log("  N=%d: in the in-process floor a call takes " % d["n"] + ", ".join(
+                "%s %s" % (program, fmt_ms(t)) for program, t in sorted(d["in_process_per_call"].items()))
+                + " (arj hands its decoding to the packaged arj: a process a call)")
+        verdict_dirs(dirs, has_resident, verdicts)
+    memory = r.get("memory", [])
+    if memory:
+        log("\nRotulix + resident extractor, peak RSS over tiny archives: " + ", ".join(
+            "%d: %.2f + %.2f = %.2f MiB" % (x["n"], x["rotulix_kb"] / 1024.0,
+                                            (x["child"]["kb"] if x["child"] else 0) / 1024.0,
+                                            x["pair_kb"] / 1024.0) for x in memory))
+        biggest = max(memory, key=lambda x: x["n"])
+        smallest = min(memory, key=lambda x: x["n"])
+        verdicts.append(("Rotulix + resident peak RSS at %d archives <= %d MiB" % (biggest["n"], MAX_PAIR_RSS_KB // 1024),
+                         fmt_kb(biggest["pair_kb"]), biggest["pair_kb"] <= MAX_PAIR_RSS_KB))
+        spread = biggest["pair_kb"] - smallest["pair_kb"]
+        verdicts.append(("Rotulix + resident peak RSS flat (%d to %d archives)" % (smallest["n"], biggest["n"]),
+                         "%+d kB" % spread, spread <= FLAT_KB))
     names = r.get("names", [])
     if names:
         log("\nnames only: " + ", ".join("%d names %s (%s)" % (x["n"], "%.2f MiB" % (x["rss_kb"] / 1024.0),
-                                                            fmt_s(x["wall_median"])) for x in names))
+                                                              fmt_s(x["wall_median"])) for x in names))
         biggest = max(names, key=lambda x: x["n"])
         smallest = min(names, key=lambda x: x["n"])
-        verdicts.append(("peak RSS at %d names <= 8 MiB" % biggest["n"], fmt_kb(biggest["rss_kb"]),
+        verdicts.append(("Rotulix's peak RSS at %d names <= 8 MiB" % biggest["n"], fmt_kb(biggest["rss_kb"]),
                          biggest["rss_kb"] <= MAX_RSS_KB))
         spread = biggest["rss_kb"] - smallest["rss_kb"]
-        verdicts.append(("peak RSS flat in N (%d to %d names)" % (smallest["n"], biggest["n"]),
+        verdicts.append(("Rotulix's peak RSS flat in N (%d to %d names)" % (smallest["n"], biggest["n"]),
                          "%+d kB" % spread, spread <= FLAT_KB))
     ex = r.get("extractor", {})
-    if ex:
-        worst = max(ex.values(), key=lambda v: v["ours"] / v["unzip"])
+    if "dirs" in ex:  # saved before the floor of a start existed: not judged
+        calls = ex["dirs"]
+        worst = max(calls, key=lambda x: x["ours"] / x["nothing"])
+        verdicts.append(("our pkunzip fresh <= %.1f x a static do-nothing" % MAX_OVER_START,
+                         "worst %.2f (%s vs %s, %d files)" % (worst["ours"] / worst["nothing"], fmt_ms(worst["ours"]),
+                                                             fmt_ms(worst["nothing"]), worst["files"]),
+                         all(x["ours"] <= MAX_OVER_START * x["nothing"] for x in calls)))
+        first, last = calls[0], calls[-1]
+        growth = last["ours"] / first["ours"] - 1
+        verdicts.append(("our pkunzip flat from %d to %d files (within %d%%)"
+                         % (first["files"], last["files"], MAX_CALL_GROWTH * 100),
+                         "%+.1f%% (do-nothing %+.1f%%, unzip %+.1f%%)"
+                         % (growth * 100, (last["nothing"] / first["nothing"] - 1) * 100,
+                            (last["unzip"] / first["unzip"] - 1) * 100),
+                         growth <= MAX_CALL_GROWTH))
+        both = calls + list(ex["members"].values())
+        worst = max(both, key=lambda x: x["ours"] / x["unzip"])
         verdicts.append(("our pkunzip per call <= unzip on the same member",
                          "worst ours/unzip %.2f (%s vs %s)" % (worst["ours"] / worst["unzip"],
                                                               fmt_ms(worst["ours"]), fmt_ms(worst["unzip"])),
-                         all(v["ours"] <= v["unzip"] for v in ex.values())))
+                         all(x["ours"] <= x["unzip"] for x in both)))
     log("")
     for what, value, ok in verdicts:
-        log("  [%s] %-52s %s" % ("ok" if ok else "SHORT", what, value))
+        log("  [%s] %-58s %s" % ("ok" if ok else "SHORT", what, value))
     r["verdicts"] = [{"figure": w, "value": v, "ok": ok} for w, v, ok in verdicts]
 
 

@@ -16,6 +16,7 @@ Rotulix's listing against it.
 
     make_archives.py DIR N [--seed S] [--jobs J]
     make_archives.py --names-only FILE N    # a list file of N names, no archives
+    make_archives.py --tiny DIR N           # N tiny stored zips (T0000001.ZIP ...)
 """
 
 import argparse
@@ -201,6 +202,41 @@ def write_names_only(path, n):
             f.write(b"F%07d.TXT\r\n" % i)
 
 
+def tiny_stored_zip(i):
+    """A zip of one stored member, file_id.diz, of one short line."""
+    name = b"file_id.diz"
+    data = b"T%07d descripcion breve\r\n" % i
+    crc = zlib.crc32(data) & 0xFFFFFFFF
+    time_, date = dos_time() & 0xFFFF, dos_time() >> 16
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 10, 0, 0, time_, date, crc,
+                        len(data), len(data), len(name), 0) + name + data
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 10, 0, 0, time_, date, crc,
+                          len(data), len(data), len(name), 0, 0, 0, 0, 0x20, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(local), 0)
+    return local + central + end
+
+
+def make_tiny_zips(target, n):
+    """Fills target with n tiny stored zips (T0000001.ZIP ...), each holding
+    a description, unless it already holds exactly these: the cheap
+    directory for memory runs at large N."""
+    stamp = os.path.normpath(target) + ".count"
+    if os.path.exists(stamp) and os.path.isdir(target):
+        with open(stamp) as f:
+            if f.read() == "%d\n" % n and len(os.listdir(target)) >= n:
+                return target
+        os.unlink(stamp)
+    if os.path.isdir(target):
+        shutil.rmtree(target)
+    os.makedirs(target)
+    for i in range(1, n + 1):
+        with open(os.path.join(target, "T%07d.ZIP" % i), "wb") as f:
+            f.write(tiny_stored_zip(i))
+    with open(stamp, "w") as f:
+        f.write("%d\n" % n)
+    return target
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("target")
@@ -208,9 +244,12 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--jobs", type=int, default=None)
     p.add_argument("--names-only", action="store_true")
+    p.add_argument("--tiny", action="store_true")
     a = p.parse_args()
     if a.names_only:
         write_names_only(a.target, a.n)
+    elif a.tiny:
+        make_tiny_zips(a.target, a.n)
     else:
         make_archives(a.target, a.n, a.seed, a.jobs)
     return 0
