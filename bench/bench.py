@@ -911,8 +911,10 @@ def verdict_dirs(dirs, has_resident, verdicts):
         growth = big["per_archive"]["a"] / small["per_archive"]["a"] - 1
         others = ", ".join("%s %+.1f%%" % (side, (big["per_archive"][side] / small["per_archive"][side] - 1) * 100)
                            for side in SIDES if side != "a")
-        verdicts.append(("a per archive at N=%d within %d%% of N=%d" % (big["n"], MAX_GROWTH * 100, small["n"]),
-                         "%+.1f%% (%s)" % (growth * 100, others), abs(growth) <= MAX_GROWTH))
+        # Growth is what the goal bounds: a larger directory served faster
+        # per archive (the start costs spread wider) meets it.
+        verdicts.append(("a per archive at N=%d grows at most %d%% over N=%d" % (big["n"], MAX_GROWTH * 100, small["n"]),
+                         "%+.1f%% (%s)" % (growth * 100, others), growth <= MAX_GROWTH))
     verdicts.append(("a'/b at N=%d <= %.2f (fresh processes)" % (big["n"], MAX_RATIO_SHELL),
                      "%.3f (pairs %.3f)" % (q["a'/b"]["medians"], q["a'/b"]["pairs"]),
                      q["a'/b"]["medians"] <= MAX_RATIO_SHELL))
