@@ -124,7 +124,7 @@ class HuffmanCode {
         const unsigned first = code << (kTableBits - len);
         const unsigned span = 1U << (kTableBits - len);
         for (unsigned k = 0; k < span; ++k) {
-          table_[first + k] = static_cast<std::uint32_t>((symbols_[index] << 5) | static_cast<unsigned>(len));
+          table_[first + k] = (std::uint32_t{symbols_[index]} << 5) | static_cast<std::uint32_t>(len);
         }
       }
       code <<= 1;
