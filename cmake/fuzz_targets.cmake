@@ -4,7 +4,7 @@
 # our own for CTest, which feeds them their seed corpus and the findings
 # kept as regression inputs.
 set(ROTULIX_FUZZ_TARGETS line_reader description run reply console_reply key_decoder arj_headers rar_headers
-                          zip_headers)
+                          zip_headers arj_decoder)
 set(_rotulix_fuzz_libs_line_reader rotulix_base)
 set(_rotulix_fuzz_libs_description rotulix_listing)
 set(_rotulix_fuzz_libs_run rotulix_listing)
@@ -14,6 +14,7 @@ set(_rotulix_fuzz_libs_key_decoder rotulix_host_posix)
 set(_rotulix_fuzz_libs_arj_headers rotulix_extract_core rotulix_archive_writers)
 set(_rotulix_fuzz_libs_rar_headers rotulix_extract_core rotulix_archive_writers)
 set(_rotulix_fuzz_libs_zip_headers rotulix_extract_core rotulix_archive_writers)
+set(_rotulix_fuzz_libs_arj_decoder rotulix_extract_core)
 
 # What a fuzz target's sources see: fuzz/ (the text-file model), the
 # layers' include roots (through its library), tests/ (support/memory_host.h

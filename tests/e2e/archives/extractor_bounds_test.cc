@@ -108,23 +108,29 @@ TEST_F(ExtractorBounds, AHugeSelfExtractorIsNeverHeldInMemory) {
   for (std::size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>(i * 7919 >> 5);
   RarMember packed{"FILE_ID.DIZ", desc};
   packed.packed = archive_writers::rar20_literals(desc);  // only unar decodes it
+  // Our own ARJ decoder reads the member from the file; the stand-in arj is
+  // handed one whose CRC is wrong, which our decoder's bytes cannot pass.
+  archive_writers::ArjMember bad_desc{"FILE_ID.DIZ", desc};
+  bad_desc.bad_crc = true;
+  const std::string rar = archive_writers::rar4_archive({{"GAME.EXE", filler}, packed, {"MORE.EXE", filler}});
   const struct {
     const char* archive;
     std::vector<std::string> words;
     const char* reader;
     std::string bytes;
+    std::string handed_off;  // the archive the stand-in reader is given
   } kCases[] = {
       {"HUGE.ARJ", {"arj", "e", "HUGE.ARJ", "file_id.diz"}, "arj",
-       archive_writers::arj_archive({{"GAME.EXE", filler}, {"FILE_ID.DIZ", desc}, {"MORE.EXE", filler}})},
-      {"HUGE.RAR", {"unrar", "x", "HUGE.RAR", "file_id.diz"}, "unar",
-       archive_writers::rar4_archive({{"GAME.EXE", filler}, packed, {"MORE.EXE", filler}})},
+       archive_writers::arj_archive({{"GAME.EXE", filler}, {"FILE_ID.DIZ", desc}, {"MORE.EXE", filler}}),
+       archive_writers::arj_archive({{"GAME.EXE", filler}, bad_desc, {"MORE.EXE", filler}})},
+      {"HUGE.RAR", {"unrar", "x", "HUGE.RAR", "file_id.diz"}, "unar", rar, rar},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.archive);
     const std::string path = in_work(c.archive);
     support::write_file(path, support::dos_program(4096, "") + c.bytes);
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kHuge)), 0);
-    // The real reader gives the member.
+    // The first reader gives the member.
     const auto r = run(c.words);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(support::read_file(in_work("file_id.diz")), desc);
@@ -132,6 +138,8 @@ TEST_F(ExtractorBounds, AHugeSelfExtractorIsNeverHeldInMemory) {
     // A stand-in reader sees what it is given (the memory its copy of the
     // archive takes, whatever its apparent size) and the extractor's peak
     // resident memory so far, past its walk and the copy.
+    support::write_file(path, support::dos_program(4096, "") + c.handed_off);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kHuge)), 0);
     const std::string seen = dir_ / "seen.txt", status = dir_ / "status.txt";
     const std::string bin = stand_in(c.reader, "/usr/bin/stat -L -c '%b %B' /dev/fd/4 > " + seen +
                                                    "; /bin/cat /proc/$PPID/status > " + status + "; exit 1");

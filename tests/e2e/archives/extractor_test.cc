@@ -270,12 +270,25 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
   EXPECT_EQ(work_files(), std::vector<std::string>{"OLD.ZIP"});
 }
 
+// A stored ARJ member under another method number (byte 5 of its header):
+// one our own decoder does not take, so only the packaged readers may.
+std::string arj_of_unknown_method(const std::vector<ArjMember>& members) {
+  const std::string empty = archive_writers::arj_archive({});
+  std::string out = empty.substr(0, empty.size() - 4);
+  for (const ArjMember& m : members) {
+    std::string header = archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size()));
+    header[5] = 7;
+    out += archive_writers::arj_block(header) + m.data;
+  }
+  return out + empty.substr(empty.size() - 4);
+}
+
 TEST_F(Extractor, AMissingPackagedProgramIsNamedOnce) {
   ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
   support::write_file(in_work("OLD.ZIP"),
                       archive_writers::zip_archive({{"FILE_ID.DIZ", "d", ZipMember::Method::kShrink},
                                             {"README", "r", ZipMember::Method::kImplode}}));
-  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
+  support::write_file(in_work("T.ARJ"), arj_of_unknown_method({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
   const struct {
     std::vector<std::string> words;
     const char* program;
@@ -357,7 +370,10 @@ TEST_F(Extractor, WritesAtMostOneMebibyteAndNothingItCouldNotCheck) {
 // the extractor must not leave it running.
 TEST_F(Extractor, AnEndSignalDuringAHandOffEndsThePackagedProgramToo) {
   const std::string bin = stand_in("arj", "exec /bin/sleep 600");
-  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
+  // Its CRC wrong, our own decoder's bytes fail the check: arj is tried.
+  ArjMember bad{"FILE_ID.DIZ", "d"};
+  bad.bad_crc = true;
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({bad}));
   const pid_t pid = start({"arj", "e", "T.ARJ", "file_id.diz"}, bin);
   ASSERT_GT(pid, 0);
   const pid_t child = child_named(pid, "sleep");
@@ -392,7 +408,10 @@ std::string soft_limit(pid_t pid, const std::string& name) {
 // runs with a minute of processor time.
 TEST_F(Extractor, NoCoreFileIsEverLeftAndAHandOffCannotSpinForever) {
   const std::string bin = stand_in("arj", "exec /bin/sleep 600");
-  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{"FILE_ID.DIZ", "d"}}));
+  // Its CRC wrong, our own decoder's bytes fail the check: arj is tried.
+  ArjMember bad{"FILE_ID.DIZ", "d"};
+  bad.bad_crc = true;
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({bad}));
   const pid_t pid = start({"arj", "e", "T.ARJ", "file_id.diz"}, bin, true);
   ASSERT_GT(pid, 0);
   const pid_t child = child_named(pid, "sleep");

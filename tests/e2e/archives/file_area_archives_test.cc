@@ -19,6 +19,9 @@
 #include "archive_writers/zip_writer.h"
 #include "support/archive_maker.h"
 #include "support/extract_fixtures.h"
+#include "support/scratch_dir.h"
+#include "support/test_files.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -167,10 +170,10 @@ TEST_F(FileArea, UploadsCutShortGiveTheMembersWhollyBeforeTheCut) {
       {"ARJ cut in the member after the description", cut_arj, kDesc},
       {"ARJ cut in the description", arj.substr(0, 80), std::nullopt, "truncated"},
   });
-  // arj writes what lies before the cut and then fails: its output passes
-  // the check. Without arj, 7zz reads ARJ too.
+  // The description lies wholly before the cut: our own decoder reads it,
+  // with or without the packaged readers on PATH.
   check(ArchiveKind::kArj, "CUT.ARJ", {"cut ARJ, arj missing", cut_arj, kDesc}, path_without({"arj"}));
-  check(ArchiveKind::kArj, "CUT.ARJ", {"cut ARJ, arj and 7zz missing", cut_arj, std::nullopt, "arj or 7zz"},
+  check(ArchiveKind::kArj, "CUT.ARJ", {"cut ARJ, arj and 7zz missing", cut_arj, kDesc},
         path_without({"arj", "7zz"}));
   check_all(ArchiveKind::kZip, "CUT.ZIP", {
       {"shrink zip cut in the member after the description", zip.substr(0, zip.size() / 2), kDesc, "", "7zz"},
@@ -178,6 +181,31 @@ TEST_F(FileArea, UploadsCutShortGiveTheMembersWhollyBeforeTheCut) {
       {"reduce, which no reader here decodes",
        archive_writers::zip_archive({{"FILE_ID.DIZ", kDesc, ZipMember::Method::kReduce}}), std::nullopt, "reduce"},
   });
+}
+
+// ARJ needs no packaged reader: uploads packed by arj with each method, the
+// description one of two members, plain or behind a self-extractor's
+// program, are read with neither arj nor 7zz on PATH.
+TEST_F(FileArea, ArjUploadsOfEveryMethodNeedNoPackagedReader) {
+  std::string desc;
+  for (int i = 0; i < 8; ++i) desc += kDesc + "\xB3 Nivel " + std::to_string(i) + " \xB3\r\n";
+  support::ScratchDir stage;
+  support::write_file(stage / "FILE_ID.DIZ", desc);
+  support::write_file(stage / "GAME.EXE", std::string(3000, 'G') + noise(30000));
+  support::RunOptions o;
+  o.cwd = stage.path();
+  o.env = support::env_with_path("/usr/bin:/bin");
+  for (int method = 1; method <= 4; ++method) {
+    SCOPED_TRACE("-m" + std::to_string(method));
+    const std::string made = stage / ("M" + std::to_string(method) + ".ARJ");
+    ASSERT_EQ(support::run_program({"/usr/bin/arj", "a", "-+", "-y", "-i", "-m" + std::to_string(method), made,
+                                    "GAME.EXE", "FILE_ID.DIZ"}, o).exit_status, 0);
+    const std::string arj = support::read_file(made);
+    ASSERT_EQ(arj.find(desc), std::string::npos) << "arj stored the description";
+    check(ArchiveKind::kArj, "UP.ARJ", {"plain", arj, desc}, path_without({"arj", "7zz"}));
+    check(ArchiveKind::kArj, "UP.EXE", {"self-extractor", support::dos_program(4096, "") + arj, desc},
+          path_without({"arj", "7zz"}));
+  }
 }
 
 TEST_F(FileArea, TheFormatIsTheArchivesOwnNeverOneFoundInsideIt) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "archive_writers/arj_writer.h"
 #include "archive_writers/zip_writer.h"
 #include "base/run_end.h"
 #include "host/posix/posix_host.h"
-#include "support/archive_maker.h"
 #include "support/pty_screen.h"
 #include "support/scratch_dir.h"
 #include "support/test_files.h"
@@ -32,8 +32,9 @@ bool process_alive(pid_t pid) {
 }
 
 // A run of build/rotulix (its real tool directory) over 0FIRST.ZIP, A.ARJ
-// and B.ZIP, where A.ARJ is compressed: our arj hands it to the packaged
-// arj, here a stand-in first on the PATH that notes its process and waits.
+// and B.ZIP, where A.ARJ's CRC is wrong: our arj's own decoder gives bytes
+// that fail the check, and it hands the member to the packaged arj, here a
+// stand-in first on the PATH that notes its process and waits.
 class ResidentEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -41,8 +42,9 @@ class ResidentEnd : public testing::Test {
     std::filesystem::create_directories(stand_ins_);
     support::write_file(area_ + "/0FIRST.ZIP", archive_writers::zip_archive({{"FILE_ID.DIZ", "some text\r\n"}}));
     support::write_file(area_ + "/B.ZIP", archive_writers::zip_archive({{"FILE_ID.DIZ", "bee\r\n"}}));
-    support::make_archive(support::ArchiveKind::kArj, area_ + "/A.ARJ",
-                          {{"FILE_ID.DIZ", std::string(4000, 'a') + "\r\n"}});
+    archive_writers::ArjMember desc{"FILE_ID.DIZ", std::string(4000, 'a') + "\r\n"};
+    desc.bad_crc = true;
+    support::write_file(area_ + "/A.ARJ", archive_writers::arj_archive({desc}));
     support::write_file(stand_ins_ + "/arj", "#!/bin/sh\necho $$ > '" + pid_file_ + "'\nexec sleep 600\n", 0755);
   }
 
