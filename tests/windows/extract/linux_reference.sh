@@ -4,7 +4,7 @@
 # and runs the Linux build's rotulix on a copy of it with redirected
 # streams, its own list command and extractors, and a PATH without the
 # packaged readers (unzip, arj, unar, 7zz), as under Wine, where there are
-# none: the ARJ archives list " Sin descripción" on both.
+# none: both sides read the ARJ archives with the extractor's own decoder.
 #
 #   sh linux_reference.sh SOURCE_ROOT LINUX_BUILD OUT
 #
