@@ -332,7 +332,9 @@ TEST_F(ResidentExtractor, AKillDuringACallEndsItAsAKilledProcessAndTheNextIsServ
       EXPECT_FALSE(killed.end.interrupted);
       EXPECT_EQ(killed.end.end_signal, 0);
       // The description is there whole or not at all.
-      if (killed.files.count("file_id.diz") != 0) EXPECT_EQ(killed.files.at("file_id.diz"), archive.ends_with(".ARJ") ? kDiz + kDiz : kDiz);
+      if (killed.files.count("file_id.diz") != 0) {
+        EXPECT_EQ(killed.files.at("file_id.diz"), archive.ends_with(".ARJ") ? kDiz + kDiz : kDiz);
+      }
       expect_only_archives_and(killed.files.count("file_id.diz") != 0);
     } else {
       EXPECT_EQ(killed.end.status, 0) << describe(killed);
@@ -353,16 +355,17 @@ TEST_F(ResidentExtractor, AKillDuringACallEndsItAsAKilledProcessAndTheNextIsServ
 // was over the first 10,000. Under the sanitizers, whose calls are many
 // times slower and which check the resident's leaks at its end, a fifth.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kManyCalls = 20'000;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kManyCalls = 20'000;
+constexpr bool kSanitized = true;
 #else
-constexpr int kManyCalls = 100'000;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr int kManyCalls = 100'000;
+constexpr bool kSanitized = false;
 #endif
+constexpr int kManyCalls = kSanitized ? 20'000 : 100'000;
 
 TEST_F(ResidentExtractor, MemoryStaysFlatOverAHundredThousandCalls) {
   Processes processes(true);
@@ -371,7 +374,11 @@ TEST_F(ResidentExtractor, MemoryStaysFlatOverAHundredThousandCalls) {
   support::write_file(dir + "/GALAXIA.ZIP",
                       archive_writers::zip_archive({{"FILE_ID.DIZ", kDiz, ZipMember::Method::kDeflate}}));
   const std::vector<std::string> words = {"pkunzip", "GALAXIA.ZIP", "file_id.diz"};
-  const std::vector<std::string> env = command_env();
+  std::vector<std::string> env = command_env();
+  // The sanitizer keeps freed memory aside, up to 256 MiB, before it reuses
+  // it: that grows any program's memory by itself. Kept to 1 MiB here, so
+  // what is measured is the resident's own.
+  if (kSanitized) env.push_back("ASAN_OPTIONS=quarantine_size_mb=1");
   support::CurrentDirectory in(dir);
   constexpr int kCalls = kManyCalls, kSample = kManyCalls / 100, kWindow = kManyCalls / 10;
   long first_peak = 0, last_peak = 0;
