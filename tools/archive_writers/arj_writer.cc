@@ -48,6 +48,7 @@ std::string arj_local_header_bytes(const ArjMember& m, std::uint32_t compressed_
   const auto pos = static_cast<std::uint16_t>(slash == std::string::npos ? 0 : slash + 1);
   std::string b = fixed_part(m.file_type, compressed_size, static_cast<std::uint32_t>(m.data.size()),
                              crc_of(m.data) ^ (m.bad_crc ? 0x5A5A5A5Au : 0u), pos, m.flags);
+  b[5] = static_cast<char>(m.method);
   b += m.name;
   b += '\0';
   b += '\0';  // no comment

@@ -18,6 +18,9 @@ struct ArjMember {
   // continued from the previous one (its header then carries the position
   // in the whole file where this part begins).
   std::uint8_t flags = 0;
+  // The method number written in the header; the data stays stored. Another
+  // number than 0 makes a member that only a packaged reader is asked for.
+  std::uint8_t method = 0;
 };
 
 // The main header, each member's header and data, the end marker.

@@ -55,8 +55,9 @@ Outcome extract_arj(int fd, const ByteSource& source, std::uint64_t offset, cons
   // that view is made only when a packaged reader is to run.
   std::optional<ArchiveView> view;
   const auto packaged = [&](const std::string& program, std::vector<std::string> args, int output_fd) {
+    // Named as this host names the reader (7z for 7zz on Windows).
     Reader r;
-    r.name = program;
+    r.name = reader_name(program);
     r.handoff = true;
     r.run = [&, program, args = std::move(args), output_fd](MemberData& data) {
       if (!view) {

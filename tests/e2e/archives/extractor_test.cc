@@ -270,25 +270,13 @@ TEST_F(Extractor, OldZipMethodsAreReadThroughUnzipByTheirExactName) {
   EXPECT_EQ(work_files(), std::vector<std::string>{"OLD.ZIP"});
 }
 
-// A stored ARJ member under another method number (byte 5 of its header):
-// one our own decoder does not take, so only the packaged readers may.
-std::string arj_of_unknown_method(const std::vector<ArjMember>& members) {
-  const std::string empty = archive_writers::arj_archive({});
-  std::string out = empty.substr(0, empty.size() - 4);
-  for (const ArjMember& m : members) {
-    std::string header = archive_writers::arj_local_header_bytes(m, static_cast<std::uint32_t>(m.data.size()));
-    header[5] = 7;
-    out += archive_writers::arj_block(header) + m.data;
-  }
-  return out + empty.substr(empty.size() - 4);
-}
-
 TEST_F(Extractor, AMissingPackagedProgramIsNamedOnce) {
   ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
   support::write_file(in_work("OLD.ZIP"),
                       archive_writers::zip_archive({{"FILE_ID.DIZ", "d", ZipMember::Method::kShrink},
                                             {"README", "r", ZipMember::Method::kImplode}}));
-  support::write_file(in_work("T.ARJ"), arj_of_unknown_method({{"FILE_ID.DIZ", "d"}, {"README", "r"}}));
+  support::write_file(in_work("T.ARJ"), archive_writers::arj_archive({{.name = "FILE_ID.DIZ", .data = "d", .method = 7},
+                                                                {.name = "README", .data = "r", .method = 7}}));
   const struct {
     std::vector<std::string> words;
     const char* program;

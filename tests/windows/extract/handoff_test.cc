@@ -28,7 +28,9 @@ const std::string kDiz = "Utilidades BBS\r\nCompresor y lector.\r\n";
 class WindowsHandoff : public ::testing::Test {
  protected:
   WindowsHandoff() {
-    archive_ = archive_writers::arj_archive({{"UTILES.COM", "programa"}, {"FILE_ID.DIZ", kDiz}});
+    // Under a method number our own decoder does not take: the reader is asked.
+    archive_ = archive_writers::arj_archive({{.name = "UTILES.COM", .data = "programa"},
+                                             {.name = "FILE_ID.DIZ", .data = kDiz, .method = 7}});
     support::write_file(area_ / "Utiles & 50%.arj", archive_);
     support::write_file(dir_ / "member", kDiz);
   }
