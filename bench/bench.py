@@ -308,9 +308,9 @@ class Runner:
         checked as Rotulix's is."""
         clean(directory)
         out = os.path.join(self.scratch, "inproc")
-        # Not the shell's PATH: with our tool directory first, the hand-off
-        # to the packaged arj would find our own arj there (it passes over
-        # only the directory it was started from) and start two processes.
+        # Not the shell's PATH: with our tool directory first, a hand-off to
+        # the packaged arj would find our own arj there (it passes over only
+        # the directory it was started from) and start two processes.
         wall, _, rc = timed([self.s.in_process_floor, directory], cwd=self.s.work,
                             env=self.s.env_rotulix, stdin_path=os.devnull, out_prefix=out)
         if rc != 0:
@@ -958,8 +958,7 @@ def report(r, log):
                    "%.2f MiB" % (d["rss_kb"]["a"] / 1024.0), "%.2f MiB" % (d["rss_kb"]["a'"] / 1024.0)))
         for d in dirs:
             log("  N=%d: in the in-process floor a call takes " % d["n"] + ", ".join(
-                "%s %s" % (program, fmt_ms(t)) for program, t in sorted(d["in_process_per_call"].items()))
-                + " (arj hands its decoding to the packaged arj: a process a call)")
+                "%s %s" % (program, fmt_ms(t)) for program, t in sorted(d["in_process_per_call"].items())))
         verdict_dirs(dirs, has_resident, verdicts)
     memory = r.get("memory", [])
     if memory:
