@@ -281,44 +281,74 @@ TEST_F(ResidentExtractor, EveryNameAndArchiveGivesWhatAFreshStartGives) {
 
 // SIGKILL at random points of calls: each call ends as a killed process's
 // or, when the kill came after it, as it would have; no temporary file is
-// ever left; and the next call is served by a new resident.
+// ever left; and the next call is served by a new resident. Beside two small
+// archives, one whose description takes milliseconds to inflate and write:
+// on a machine so busy that a killer's wake-up comes later than a whole
+// small call, its kills still land inside the call.
 TEST_F(ResidentExtractor, AKillDuringACallEndsItAsAKilledProcessAndTheNextIsServed) {
   Processes processes(true);
   const std::string dir = scratch_ / "arcs";
   std::filesystem::create_directories(dir);
+  std::string large;  // within the 1 MiB a description is cut to
+  while (large.size() + kDiz.size() <= 1 << 20) large += kDiz;
+  const std::map<std::string, std::string> described = {
+      {"DEFLATE.ZIP", kDiz}, {"PACKED.ARJ", kDiz + kDiz}, {"LARGE.ZIP", large}};
   support::make_archive(support::ArchiveKind::kArj, dir + "/PACKED.ARJ", {{"file_id.diz", kDiz + kDiz}});
   support::write_file(dir + "/DEFLATE.ZIP",
                       archive_writers::zip_archive({{"FILE_ID.DIZ", kDiz, ZipMember::Method::kDeflate}}));
-  const std::vector<std::string> archives = {"DEFLATE.ZIP", "PACKED.ARJ"};
+  support::write_file(dir + "/LARGE.ZIP",
+                      archive_writers::zip_archive({{"FILE_ID.DIZ", large, ZipMember::Method::kDeflate}}));
   auto words_for = [](const std::string& archive) {
     return archive.ends_with(".ARJ") ? std::vector<std::string>{"arj", "e", archive, "file_id.diz"}
                                      : std::vector<std::string>{"pkunzip", archive, "file_id.diz"};
   };
   auto expect_only_archives_and = [&](bool description) {
-    std::vector<std::string> want = {"DEFLATE.ZIP", "PACKED.ARJ"};
+    std::vector<std::string> want = {"DEFLATE.ZIP", "LARGE.ZIP", "PACKED.ARJ"};
     if (description) want.push_back("file_id.diz");
     std::sort(want.begin(), want.end());
     EXPECT_EQ(support::list_dir(dir), want) << "a temporary file or something else was left";
   };
-  // How long a call takes here, to draw the kills over its whole length.
-  std::vector<long> micros;
-  for (int i = 0; i < 20; ++i) {
+  // How long a call of each archive takes here, to draw the kills over its
+  // whole length: the last 9 calls that started no resident, measured again
+  // as the test goes, so that the kills follow calls that grow longer on a
+  // machine that gets busier meanwhile.
+  std::map<std::string, std::vector<long>> micros;
+  auto timed_call = [&](const std::string& archive) {
+    const pid_t before = processes->resident_pid();
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(call(*processes, dir, words_for(archives[static_cast<std::size_t>(i) % 2]), "").end.status, 0);
-    micros.push_back(static_cast<long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
+    CallResult result = call(*processes, dir, words_for(archive), "");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    if (before > 0 && processes->resident_pid() == before) {
+      std::vector<long>& recent = micros[archive];
+      if (recent.size() == 9) recent.erase(recent.begin());
+      recent.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+    }
+    return result;
+  };
+  for (int i = 0; i < 10; ++i) {
+    for (const auto& [archive, description] : described) {
+      ASSERT_EQ(timed_call(archive).end.status, 0) << archive;
+      std::filesystem::remove(dir + "/file_id.diz");
+    }
   }
-  std::sort(micros.begin(), micros.end());
-  const long span = std::max(micros[micros.size() / 2] * 3 / 2, 50L);
+  auto span_of = [&](const std::string& archive) {
+    std::vector<long> recent = micros[archive];
+    std::sort(recent.begin(), recent.end());
+    return std::max(recent[recent.size() / 2] * 3 / 2, 50L);
+  };
 
   std::mt19937 rng(20261221);
   int killed_during = 0;
-  for (int round = 0; round < 80; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const std::string& archive = archives[rng() % 2];
+  // 90 rounds, and more while fewer than 11 kills have landed inside a call:
+  // on a crowded machine a killer may wake only after its call has ended.
+  for (int round = 0; round < 90 || (killed_during <= 10 && round < 900); ++round) {
+    auto it = described.begin();
+    std::advance(it, rng() % described.size());
+    const auto& [archive, description] = *it;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + archive);
     const pid_t resident = processes->resident_pid();
     ASSERT_GT(resident, 0);
-    const auto delay = std::chrono::microseconds(static_cast<long>(rng() % static_cast<unsigned>(span)));
+    const auto delay = std::chrono::microseconds(static_cast<long>(rng() % static_cast<unsigned>(span_of(archive))));
     // As Rotulix does once it has read a description.
     std::filesystem::remove(dir + "/file_id.diz");
     std::thread killer([resident, delay] {
@@ -333,16 +363,18 @@ TEST_F(ResidentExtractor, AKillDuringACallEndsItAsAKilledProcessAndTheNextIsServ
       EXPECT_EQ(killed.end.end_signal, 0);
       // The description is there whole or not at all.
       if (killed.files.count("file_id.diz") != 0) {
-        EXPECT_EQ(killed.files.at("file_id.diz"), archive.ends_with(".ARJ") ? kDiz + kDiz : kDiz);
+        EXPECT_TRUE(killed.files.at("file_id.diz") == description) << killed.files.at("file_id.diz").size() << " bytes";
       }
       expect_only_archives_and(killed.files.count("file_id.diz") != 0);
     } else {
-      EXPECT_EQ(killed.end.status, 0) << describe(killed);
+      EXPECT_EQ(killed.end.status, 0) << killed.err;
       expect_only_archives_and(true);
     }
-    const CallResult next = call(*processes, dir, words_for(archive), "");
-    EXPECT_EQ(next.end.status, 0) << describe(next);
-    EXPECT_EQ(next.files.count("file_id.diz") ? next.files.at("file_id.diz") : "", archive.ends_with(".ARJ") ? kDiz + kDiz : kDiz);
+    std::filesystem::remove(dir + "/file_id.diz");
+    const CallResult next = timed_call(archive);
+    EXPECT_EQ(next.end.status, 0) << next.err;
+    const std::string got = next.files.count("file_id.diz") ? next.files.at("file_id.diz") : "";
+    EXPECT_TRUE(got == description) << got.size() << " bytes";
     expect_only_archives_and(true);
     EXPECT_NE(processes->resident_pid(), -1);
   }
