@@ -25,16 +25,26 @@ class StringSource final : public ByteSource {
   std::string bytes_;
 };
 
-// Reads an open file descriptor; the descriptor stays the caller's.
+// Reads an open file descriptor; the descriptor stays the caller's. A file
+// of at most kWholeReadBytes is read whole at the first read and served from
+// memory after: the header walks read a small archive in ten places or more,
+// and one read costs less than ten. Should that read come up short (the file
+// shrank), each read goes to the file as for a large one.
 class FdSource final : public ByteSource {
  public:
+  static constexpr std::uint64_t kWholeReadBytes = 64 * 1024;
+
   FdSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   std::uint64_t size() const override { return size_; }
   bool read_at(std::uint64_t offset, void* into, std::size_t count) const override;
 
  private:
+  bool read_file_at(std::uint64_t offset, char* out, std::size_t count) const;
+
   int fd_;
   std::uint64_t size_;
+  mutable std::string whole_;
+  mutable bool whole_tried_ = false;
 };
 
 }  // namespace extract

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive_format.h"
@@ -21,6 +22,8 @@
 
 namespace extract {
 namespace {
+
+bool g_process_state_changed = false;
 
 // One line on standard error, its names shown with their control bytes visible.
 void say(const std::string& line) {
@@ -77,6 +80,10 @@ int extract_names(const extract::FormatRow& row, const extract::Request& req, in
 }
 
 }  // namespace
+
+void note_process_state_changed() { g_process_state_changed = true; }
+
+bool take_process_state_changed() { return std::exchange(g_process_state_changed, false); }
 
 int run_call(const std::vector<std::string>& args) {
   Request req;

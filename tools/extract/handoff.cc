@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "call.h"
 #include "host/posix/search_path.h"
 
 namespace extract {
@@ -44,6 +45,7 @@ void end_group(pid_t reader) {
 class EndSignalWatch {
  public:
   EndSignalWatch() {
+    note_process_state_changed();
     struct sigaction sa {};
     sa.sa_handler = note_end_signal;
     sigemptyset(&sa.sa_mask);

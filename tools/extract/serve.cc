@@ -68,22 +68,14 @@ class StartState {
   void set_environment(std::vector<std::string> env) { environment_ = std::move(env); }
 
   // Gives the process back what it started with, but for the signal mask,
-  // which give_mask_back() opens last. False when a piece cannot be given
-  // back (a hard limit lowered by a call): the call must then be a fresh start.
-  bool give_back() {
-    for (int r = 0; r < RLIM_NLIMITS; ++r) {
-      if (!have_limit_[r]) continue;
-      const auto resource = static_cast<__rlimit_resource_t>(r);
-      struct rlimit now {};
-      if (::getrlimit(resource, &now) != 0) return false;
-      if (now.rlim_cur == limits_[r].rlim_cur && now.rlim_max == limits_[r].rlim_max) continue;
-      if (::setrlimit(resource, &limits_[r]) != 0) return false;
-    }
+  // which give_mask_back() opens last. Signal dispositions, limits and the
+  // alarm are given back only after a call that said it changed them
+  // (`changed`): no other code of a call touches them. False when a piece
+  // cannot be given back (a hard limit lowered by a call): the call must
+  // then be a fresh start.
+  bool give_back(bool changed) {
+    if (changed && !give_back_signals_and_limits()) return false;
     ::umask(mode_);
-    for (int signal = 1; signal < NSIG; ++signal) {
-      if (have_action_[signal]) ::sigaction(signal, &actions_[signal], nullptr);
-    }
-    ::alarm(0);
     const char* locale = std::setlocale(LC_ALL, nullptr);
     if (locale == nullptr || std::strcmp(locale, "C") != 0) std::setlocale(LC_ALL, "C");
     std::clearerr(stdout);
@@ -96,6 +88,29 @@ class StartState {
     ::setenv("TZ", "UTC0", 1);
     errno = 0;
     return true;
+  }
+
+  // Whether the dispositions, limits and alarm are still those of the start:
+  // the check, in builds with assertions, that a call which said nothing
+  // changed nothing. It clears an alarm it finds.
+  bool signals_and_limits_kept() const {
+    for (int r = 0; r < RLIM_NLIMITS; ++r) {
+      struct rlimit now {};
+      if (have_limit_[r] && (::getrlimit(static_cast<__rlimit_resource_t>(r), &now) != 0 ||
+                             now.rlim_cur != limits_[r].rlim_cur || now.rlim_max != limits_[r].rlim_max)) {
+        return false;
+      }
+    }
+    for (int signal = 1; signal < NSIG; ++signal) {
+      struct sigaction now {};
+      if (!have_action_[signal]) continue;
+      if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != actions_[signal].sa_handler ||
+          now.sa_flags != actions_[signal].sa_flags ||
+          std::memcmp(&now.sa_mask, &actions_[signal].sa_mask, sizeof now.sa_mask) != 0) {
+        return false;
+      }
+    }
+    return ::alarm(0) == 0;
   }
 
   // Signals that came while no call ran were meant for no call: a fresh
@@ -132,6 +147,22 @@ class StartState {
   }
 
  private:
+  bool give_back_signals_and_limits() {
+    for (int r = 0; r < RLIM_NLIMITS; ++r) {
+      if (!have_limit_[r]) continue;
+      const auto resource = static_cast<__rlimit_resource_t>(r);
+      struct rlimit now {};
+      if (::getrlimit(resource, &now) != 0) return false;
+      if (now.rlim_cur == limits_[r].rlim_cur && now.rlim_max == limits_[r].rlim_max) continue;
+      if (::setrlimit(resource, &limits_[r]) != 0) return false;
+    }
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (have_action_[signal]) ::sigaction(signal, &actions_[signal], nullptr);
+    }
+    ::alarm(0);
+    return true;
+  }
+
   static std::vector<int> open_descriptors() {
     std::vector<int> out;
     DIR* dir = ::opendir("/proc/self/fd");
@@ -229,6 +260,7 @@ int serve(ServeStart serving) {
 
   std::vector<char> buffer;
   host::ExtractorRequest request;
+  bool last_changed_state = false;
   for (;;) {
     std::string_view bytes;
     int dir = -1;
@@ -243,7 +275,7 @@ int serve(ServeStart serving) {
       continue;
     }
     if (request.has_environment) start.set_environment(std::move(request.environment));
-    if (!start.give_back()) {
+    if (!start.give_back(last_changed_state)) {
       // A limit this process can no longer raise: every later call would
       // start differently from a fresh one.
       answer(socket, host::AnswerKind::kRefused, 0);
@@ -253,6 +285,14 @@ int serve(ServeStart serving) {
     const int status = run_call(request.args);
     std::fflush(nullptr);
     block_all_signals();
+    last_changed_state = take_process_state_changed();
+#ifndef NDEBUG
+    if (!last_changed_state && !start.signals_and_limits_kept()) {
+      static const char kSaid[] = "a call changed the signals or limits of the resident extractor without saying so\n";
+      if (::write(STDERR_FILENO, kSaid, sizeof kSaid - 1) < 0) std::abort();
+      std::abort();
+    }
+#endif
     reap_leftovers();
     start.close_strays(names.descriptor());
     if (!answer(socket, host::AnswerKind::kRan, status)) break;
