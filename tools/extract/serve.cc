@@ -105,12 +105,26 @@ class StartState {
       struct sigaction now {};
       if (!have_action_[signal]) continue;
       if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != actions_[signal].sa_handler ||
-          now.sa_flags != actions_[signal].sa_flags ||
-          std::memcmp(&now.sa_mask, &actions_[signal].sa_mask, sizeof now.sa_mask) != 0) {
+          (now.sa_flags & kCallerFlags) != (actions_[signal].sa_flags & kCallerFlags) ||
+          !same_signals(now.sa_mask, actions_[signal].sa_mask)) {
         return false;
       }
     }
     return ::alarm(0) == 0;
+  }
+
+  // The flags a program sets; the C library adds one of its own to every
+  // disposition it sets, which a disposition inherited at exec lacks.
+  static constexpr auto kCallerFlags = static_cast<int>(
+      SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART | SA_NODEFER | SA_RESETHAND);
+
+  // Compared signal by signal: the bytes of a sigset_t past the signals the
+  // system has are not always filled in.
+  static bool same_signals(const sigset_t& a, const sigset_t& b) {
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (sigismember(&a, signal) != sigismember(&b, signal)) return false;
+    }
+    return true;
   }
 
   // Signals that came while no call ran were meant for no call: a fresh
