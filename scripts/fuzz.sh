@@ -17,7 +17,9 @@ build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-600}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${FUZZ_JOBS:-$cores}
-targets="line_reader description run reply console_reply key_decoder arj_headers rar_headers zip_headers"
+# Every target whose source is in fuzz/: a new one is run without being
+# named here (cmake/fuzz_targets.cmake builds it).
+targets=$(cd "$root/fuzz" && ls ./*_fuzz.cc | sed 's|^\./||; s|_fuzz\.cc$||' | tr '\n' ' ')
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DROTULIX_FUZZ=ON -DROTULIX_TESTS=OFF >/dev/null
