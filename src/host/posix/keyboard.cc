@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <vector>
 
 #include "base/run_exceptions.h"
@@ -19,6 +21,36 @@ namespace {
 long now_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The signals whose handlers only note that they came (the end signals and
+// the window's resize), held from before a look at those notes until the
+// wait that follows it, which lets them in as it starts (ppoll): one that
+// comes between the look and the wait ends the wait at once, instead of
+// waiting unseen for the next key.
+class NotedSignalsHeld {
+ public:
+  NotedSignalsHeld() {
+    sigset_t noted;
+    sigemptyset(&noted);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&noted, signal);
+    ::pthread_sigmask(SIG_BLOCK, &noted, &before_);
+  }
+  ~NotedSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  NotedSignalsHeld(const NotedSignalsHeld&) = delete;
+  NotedSignalsHeld& operator=(const NotedSignalsHeld&) = delete;
+
+  // The mask a wait runs under: the one from before.
+  const sigset_t* waiting_mask() const { return &before_; }
+
+ private:
+  sigset_t before_{};
+};
+
+// poll for up to `timeout_ms` (-1: no limit) under `mask`.
+int poll_under(pollfd* fds, nfds_t count, int timeout_ms, const sigset_t* mask) {
+  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  return ::ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, mask);
 }
 
 }  // namespace
@@ -88,9 +120,9 @@ std::optional<base::CursorPos> Keyboard::await_cursor_report(std::chrono::millis
   return std::nullopt;
 }
 
-bool Keyboard::read_input(int timeout_ms) {
+bool Keyboard::read_input(int timeout_ms, const sigset_t* mask) {
   pollfd p{fd_, POLLIN, 0};
-  const int r = ::poll(&p, 1, timeout_ms);
+  const int r = poll_under(&p, 1, timeout_ms, mask);
   if (r < 0) return false;  // EINTR: the caller looks at the end signal
   if (r == 0) return false;
   char buffer[256];
@@ -119,13 +151,14 @@ base::Key Keyboard::read_key() {
       keys_.insert(keys_.end(), decoded.begin(), decoded.end());
       continue;
     }
+    const NotedSignalsHeld held;
     if (const int signal = pending_end_signal(); signal != 0) throw base::EndSignal{signal};
     if (const unsigned changes = window_size_changes(); changes != size_changes_seen_) {
       size_changes_seen_ = changes;
       return base::key(base::KeyKind::kResize);
     }
     const bool waiting = decoder_.pending();
-    if (!read_input(waiting ? kEscapeTimeoutMs : -1) && waiting &&
+    if (!read_input(waiting ? kEscapeTimeoutMs : -1, held.waiting_mask()) && waiting &&
         pending_end_signal() == 0) {
       std::vector<base::Key> decoded;
       decoder_.timeout(decoded);
@@ -138,10 +171,11 @@ void Keyboard::pause(std::chrono::milliseconds length) {
   keys_awaited();
   const long deadline = now_ms() + static_cast<long>(length.count());
   for (;;) {
+    const NotedSignalsHeld held;
     if (pending_end_signal() != 0) return;
     const long left = deadline - now_ms();
     if (left <= 0) return;
-    ::poll(nullptr, 0, static_cast<int>(left));  // EINTR: look at the signal again
+    poll_under(nullptr, 0, static_cast<int>(left), held.waiting_mask());  // EINTR: look at the signal again
   }
 }
 

@@ -4,6 +4,8 @@
 // they are taken out of the bytes, and keys typed meanwhile stay typed.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -42,8 +44,9 @@ class Keyboard : public base::KeySource {
   static constexpr int kEscapeTimeoutMs = 50;
 
  private:
-  // Reads what the terminal has within timeout_ms (-1: wait), into input_.
-  bool read_input(int timeout_ms);
+  // Reads what the terminal has within timeout_ms (-1: wait), into input_,
+  // the wait under the signal mask `mask`.
+  bool read_input(int timeout_ms, const sigset_t* mask);
   void keys_awaited() {
     if (keys_awaited_) keys_awaited_();
   }
