@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/posix/blocked_signals.h"
+#include "host/posix/child_process.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/failure.h"
 #include "host/posix/posix_file_system.h"
@@ -51,22 +52,6 @@ bool is_program_file(const std::string& path) {
   return elf;
 }
 
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
-
-int reap(pid_t pid) {
-  int status = 0;
-  while (system_calls().waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
-  }
-  return status;
-}
-
 // The shell's $? for a wait status.
 int shell_status(int status) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -86,8 +71,8 @@ base::CommandEnd spawn_and_wait(const std::string& program, const std::vector<st
     end.end_signal = signal;
     return end;
   }
-  std::vector<char*> args = pointers(argv);
-  std::vector<char*> envp = pointers(env);
+  std::vector<char*> args = exec_pointers(argv);
+  std::vector<char*> envp = exec_pointers(env);
   pid_t pid = -1;
   if (const int error = system_calls().start_program(&pid, program.c_str(), args.data(), envp.data())) {
     end.start_failure = failure_from_errno(error);

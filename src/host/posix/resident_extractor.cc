@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/posix/blocked_signals.h"
+#include "host/posix/child_process.h"
 #include "host/posix/end_signals.h"
 #include "host/posix/extractor_protocol.h"
 #include "host/posix/failure.h"
@@ -24,22 +25,6 @@ namespace {
 
 // How long a started resident may take to say it serves.
 constexpr int kReadyMilliseconds = 10'000;
-
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
-
-int reap(pid_t pid) {
-  int status = 0;
-  while (system_calls().waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
-  }
-  return status;
-}
 
 // The end of a call whose process ended with the wait status `status`.
 void take_death(int status, base::CommandEnd& end) {
@@ -112,8 +97,8 @@ int ResidentExtractor::start(const std::string& program, const std::vector<std::
   }
   const std::vector<std::string> argv = {program, std::string(kServeArgument), std::to_string(theirs),
                                          std::to_string(their_page)};
-  std::vector<char*> args = pointers(argv);
-  std::vector<char*> envp = pointers(env);
+  std::vector<char*> args = exec_pointers(argv);
+  std::vector<char*> envp = exec_pointers(env);
   pid_t pid = -1;
   const int error = system_calls().start_program(&pid, program.c_str(), args.data(), envp.data());
   if (error != 0) {

@@ -17,19 +17,14 @@
 #include "host/posix/posix_host.h"
 #include "support/pty_screen.h"
 #include "support/scratch_dir.h"
+#include "support/process_alive.h"
 #include "support/test_files.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using support::process_alive;
 
-bool process_alive(pid_t pid) {
-  const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
-  const char state = stat[paren + 2];
-  return state != 'Z' && state != 'X';
-}
+using namespace std::chrono_literals;
 
 // A run of build/rotulix (its real tool directory) over 0FIRST.ZIP, A.ARJ
 // and B.ZIP, where A.ARJ's CRC is wrong: our arj's own decoder gives bytes

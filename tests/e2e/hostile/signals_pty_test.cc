@@ -17,10 +17,13 @@
 #include "base/run_end.h"
 #include "host/posix/posix_host.h"
 #include "support/private_tree.h"
+#include "support/process_alive.h"
 #include "support/pty_screen.h"
 #include "support/tool_run.h"
 
 namespace {
+
+using support::process_alive;
 
 using namespace std::chrono_literals;
 
@@ -30,15 +33,6 @@ bool same_modes(const termios& a, const termios& b) {
   return (a.c_lflag & kLocal) == (b.c_lflag & kLocal) && (a.c_iflag & kInput) == (b.c_iflag & kInput) &&
          (a.c_oflag & OPOST) == (b.c_oflag & OPOST) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
          a.c_cc[VTIME] == b.c_cc[VTIME];
-}
-
-// Running or sleeping: neither gone nor a zombie waiting for its reaper.
-bool process_alive(pid_t pid) {
-  const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
-  const char state = stat[paren + 2];
-  return state != 'Z' && state != 'X';
 }
 
 const char* signal_name(int s) {
