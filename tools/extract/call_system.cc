@@ -36,7 +36,8 @@ int open_archive(const std::string& path, struct stat& st, int& err) {
     fd = -1;
     err = EINVAL;
   }
-  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Of the flags F_SETFL sets, the open asked for O_NONBLOCK alone.
+  if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
   return fd;
 }
 

@@ -30,14 +30,15 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Gives the unnamed file `fd` the name: through /proc (any user), else by
-// AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH). Fails with EEXIST when
-// the name exists, whatever it is.
+// Gives the unnamed file `fd` the name: by AT_EMPTY_PATH, which kernels
+// from 6.10 allow the file's own opener (older ones only with
+// CAP_DAC_READ_SEARCH), else through /proc. Fails with EEXIST when the name
+// exists, whatever it is; with ENOENT when neither way is open here.
 bool link_unnamed(int fd, const std::string& name) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   if (errno != ENOENT) return false;
-  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Moves the temporary file `temp` to `name` without replacing anything;
@@ -115,8 +116,19 @@ bool write_named(const std::string& name, std::string_view bytes, std::string& e
     ::close(fd);
     return false;
   }
-  const bool ok = name_it(name, error, [&] { return link_unnamed(fd, name); });
+  bool unlinkable = false;
+  const bool ok = name_it(name, error, [&] {
+    if (link_unnamed(fd, name)) return true;
+    // An older kernel and no /proc to name the file through (or the
+    // directory gone, which the temporary file's creation then reports).
+    unlinkable = errno == ENOENT;
+    return false;
+  });
   ::close(fd);
+  if (unlinkable) {
+    error.clear();
+    return write_through_temp(name, bytes, error);
+  }
   return ok;
 }
 

@@ -2,7 +2,8 @@
 // name, as a fresh regular file that has no name until it is complete: an
 // unnamed file (O_TMPFILE) linked in once written, so that an extractor
 // killed at any point leaves nothing; where the file system lacks unnamed
-// files, a temporary file created exclusively beside it and renamed. A name
+// files, or the kernel gives no way to link one, a temporary file created
+// exclusively beside it and renamed. A name
 // that appears meanwhile is never replaced nor followed: it is removed as
 // stale and the link tried again, a few times.
 #pragma once

@@ -55,17 +55,13 @@ bool remove_every_spelling(const std::string& name, std::string& error) {
     if (base::is_ascii_letter(name[i])) letters.push_back(i);
   }
   const int dir_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat dir;
+  if (dir_fd < 0) return remove_stale_file(name, name, error);
   const bool small_name = letters.size() <= kMaxProbedLetters;
   const off_t probes = off_t{1} << (small_name ? letters.size() : 0);
-  DIR* d = dir_fd < 0 ? nullptr : ::fdopendir(dir_fd);
-  if (d == nullptr) {
-    if (dir_fd >= 0) ::close(dir_fd);
-    return remove_stale_file(name, name, error);
-  }
+  struct stat dir;
   // Either way every spelling is covered: the cheaper one is taken.
   if (small_name && ::fstat(dir_fd, &dir) == 0 && dir.st_size > probes * kBytesPerProbe) {
-    ::closedir(d);
+    ::close(dir_fd);
     for (off_t mask = 0; mask < probes; ++mask) {
       std::string spelling = name;
       for (std::size_t k = 0; k < letters.size(); ++k) {
@@ -76,11 +72,21 @@ bool remove_every_spelling(const std::string& name, std::string& error) {
     }
     return true;
   }
+  // The entries read straight, without a DIR stream: a fresh process reads
+  // one directory once, and the stream's own set-up costs three calls.
   std::vector<std::string> found;
-  while (const dirent* e = ::readdir(d)) {
-    if (base::equal_ignoring_ascii_case(e->d_name, name)) found.emplace_back(e->d_name);
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(dir_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      if (base::equal_ignoring_ascii_case(e->d_name, name)) found.emplace_back(e->d_name);
+      at += e->d_reclen;
+    }
   }
-  ::closedir(d);
+  ::close(dir_fd);
   for (const std::string& f : found) {
     if (!remove_stale_file(f, name, error)) return false;
   }

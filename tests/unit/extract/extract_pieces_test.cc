@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "handoff.h"
 #include "member_check.h"
@@ -166,6 +175,40 @@ TEST_F(InScratchDir, WriteMemberReplacesALinkWithARegularFileAndLeavesItsTarget)
     EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"file_id.diz", "secret"}));
     ::unlink("file_id.diz");
   }
+}
+
+// A kernel older than 6.10 in a place without /proc can give the unnamed
+// file no name: both ways of linking it fail with ENOENT. The member is
+// then written through a temporary file beside it, and none is left.
+TEST_F(InScratchDir, WriteMemberWithNoWayToLinkAnUnnamedFileUsesATemporaryOne) {
+  support::write_file(dir_ / "FILE_ID.DIZ", "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {sizeof code / sizeof code[0], code};
+    // Emulators such as qemu-user refuse filters: nothing to check there.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      ::_exit(77);
+    }
+    std::string error;
+    const bool ok = remove_stale("file_id.diz", error) && write_member("file_id.diz", "new text", error);
+    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no system call filters here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(support::read_file("file_id.diz"), "new text");
+  EXPECT_EQ(support::list_dir(dir_.path()), (std::vector<std::string>{"file_id.diz"}));
 }
 
 TEST_F(InScratchDir, AFolderInTheWayIsAFailureNotARemoval) {
