@@ -640,16 +640,45 @@ def check_call(setup, directory, argv, want):
     os.unlink(path)
 
 
+def written_alike(setup, programs):
+    """Fresh copies of `programs` (name -> path) in one folder, each written
+    by a single write. How a program's file was written decides how the page
+    cache holds it (a linker's small writes leave small folios, a large write
+    large ones), and that alone moves the start of the same bytes by 10-20%
+    here: the sides are compared as files in the same state."""
+    d = os.path.join(setup.work, "written-alike")
+    os.makedirs(d, exist_ok=True)
+    out = {}
+    for name, path in programs.items():
+        dest = os.path.join(d, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        if os.path.exists(dest):
+            os.unlink(dest)
+        fd = os.open(dest, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o755)
+        try:
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+        finally:
+            os.close(fd)
+        out[name] = dest
+    return out
+
+
 def measure_extractor(setup, calls, log):
     """Our pkunzip started fresh on a small zip, beside a static program
     that does nothing (the floor of a start) and Info-ZIP unzip on the same
     member, in directories of 10, 1,000 and 10,000 files; then ours beside
     unzip on archives of more members. All started straight (no shell),
-    output discarded, taking turns."""
+    output discarded, taking turns; ours and the do-nothing from copies
+    written alike."""
     unzip = shutil.which("unzip")
     if not unzip:
         raise BenchError("Info-ZIP unzip is missing (apt-get install unzip)")
-    pkunzip = os.path.join(setup.tool_dir, "pkunzip")
+    copies = written_alike(setup, {"pkunzip": os.path.join(setup.tool_dir, "pkunzip"),
+                                   "do_nothing": setup.do_nothing})
+    pkunzip, do_nothing = copies["pkunzip"], copies["do_nothing"]
     samples = extractor_samples(setup.work)
     small, _, want = samples["small"]
     name = os.path.basename(small)
@@ -659,7 +688,7 @@ def measure_extractor(setup, calls, log):
         ours, theirs = [pkunzip, name, DIZ], [unzip, "-o", "-qq", name, DIZ]
         for argv in (ours, theirs):
             check_call(setup, d, argv, want)
-        nothing_s, ours_s, unzip_s = time_calls(setup, calls, d, [[setup.do_nothing], ours, theirs])
+        nothing_s, ours_s, unzip_s = time_calls(setup, calls, d, [[do_nothing], ours, theirs])
         results["dirs"].append({"files": files, "nothing": nothing_s, "ours": ours_s, "unzip": unzip_s})
         log("  %5d files in the directory: nothing %s  ours %s  unzip %s  ours/nothing %.2f  ours/unzip %.2f"
             % (files, fmt_ms(nothing_s), fmt_ms(ours_s), fmt_ms(unzip_s), ours_s / nothing_s, ours_s / unzip_s))
@@ -878,7 +907,7 @@ def main():
             results["profile"] = profile(runner, setup, [int(n) for n in a.sizes.split(",")],
                                          a.seed, log)
         if "extractor" in parts:
-            log("\nOur extractor started fresh, medians of %d calls" % a.calls)
+            log("\nOur extractor started fresh, medians of %d calls (it and the do-nothing from copies written alike)" % a.calls)
             results["extractor"] = measure_extractor(setup, a.calls, log)
     except BenchError as e:
         print("bench: " + str(e), file=sys.stderr)
