@@ -18,11 +18,11 @@ namespace {
 // Directory bytes per spelling at which reading the whole directory costs
 // about as much as looking up each spelling of the name. Measured in fresh
 // processes on ext4 with 8.3 names (some 37 bytes of directory an entry):
-// the 512 spellings of "file_id.diz" cost about 1.2 ms whatever the size;
-// a read of the whole directory costs next to nothing at 10 entries, as
-// much as the spellings at 1,000 and 8 ms at 10,000. So the directory is
-// read up to about 1,100 entries and the spellings are looked up past that:
-// the search never costs more than the lookups.
+// the 512 spellings of "file_id.diz" cost 0.65-1.2 ms whatever the size;
+// a read of the whole directory costs next to nothing at 10 entries, a
+// little less than the spellings at 1,000 and 5-8 ms at 10,000. So the
+// directory is read up to about 1,100 entries and the spellings are looked
+// up past that: the search never costs more than the lookups.
 constexpr off_t kBytesPerProbe = 80;
 constexpr int kMaxProbedLetters = 16;
 
