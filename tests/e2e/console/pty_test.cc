@@ -172,13 +172,13 @@ std::unique_ptr<PtyScreen> started_at(int cols, int rows) {
 TEST(ConsolePty, ResizesWhileAReplyIsTypedLeaveWhatAFreshDrawShows) {
   const std::string long_reply(300, 'x');
   const Resized kSeries[] = {
-      {{{25, 6, "abc"}, {100, 30, ""}}},
-      {{{100, 30, "abc"}, {25, 6, "de"}, {100, 30, "f"}}},
+      {{{25, 6, "abc"}, {100, 30, ""}}, ""},
+      {{{100, 30, "abc"}, {25, 6, "de"}, {100, 30, "f"}}, ""},
       {{{80, 25, "hola"}, {30, 8, " mundo"}, {120, 40, ""}, {20, 5, long_reply}, {60, 20, ""},
-        {10, 4, ""}, {100, 30, "fin"}}},
+        {10, 4, ""}, {100, 30, "fin"}}, ""},
       {{{80, 25, long_reply}, {40, 10, "", false}, {90, 30, "", false}, {25, 6, "", false}, {30, 9, "", false},
-        {80, 25, "y"}}},
-      {{{42, 6, ""}, {41, 6, ""}, {43, 3, "z"}, {84, 3, ""}}},
+        {80, 25, "y"}}, ""},
+      {{{42, 6, ""}, {41, 6, ""}, {43, 3, "z"}, {84, 3, ""}}, ""},
       // The cursor inside the reply: Home, then Right twice.
       {{{80, 25, "abcdefgh\x1b[H\x1b[C\x1b[C", false}, {30, 6, "", false}, {100, 10, "", false}, {20, 4, "", false}},
        "abcdefgh"},
