@@ -116,16 +116,16 @@ bool write_named(const std::string& name, std::string_view bytes, std::string& e
     ::close(fd);
     return false;
   }
-  bool unlinkable = false;
+  bool no_way_to_link = false;
   const bool ok = name_it(name, error, [&] {
     if (link_unnamed(fd, name)) return true;
     // An older kernel and no /proc to name the file through (or the
     // directory gone, which the temporary file's creation then reports).
-    unlinkable = errno == ENOENT;
+    no_way_to_link = errno == ENOENT;
     return false;
   });
   ::close(fd);
-  if (unlinkable) {
+  if (no_way_to_link) {
     error.clear();
     return write_through_temp(name, bytes, error);
   }
