@@ -160,7 +160,8 @@ HandoffLimits handoff_limits() {
 // /dev/tty, and the whole group can be ended at once), /dev/null on every
 // standard descriptor and on 3, our pipe on `output_fd`, the archive on 4,
 // SIGPIPE at its default (an ignored signal would stay ignored across exec)
-// and nothing blocked. Its processor time is bounded as soon as it runs.
+// and nothing blocked. Its processor time is bounded just after it starts
+// (the wall-clock watch covers the moment before).
 // Returns its pid, or -1.
 pid_t start_reader(char* const* argv, char* const* env, const HandoffLimits& limits, int pipe_out, int archive_fd,
                    int output_fd) {

@@ -406,7 +406,14 @@ TEST_F(Extractor, NoCoreFileIsEverLeftAndAHandOffCannotSpinForever) {
   ASSERT_NE(child, 0) << "the stand-in arj never started";
   EXPECT_EQ(soft_limit(pid, "Max core file size"), "0") << "the extractor";
   EXPECT_EQ(soft_limit(child, "Max core file size"), "0") << "its hand-off";
-  EXPECT_EQ(soft_limit(child, "Max cpu time"), "60") << "its hand-off";
+  // Set on the reader just after its start: on a busy machine it can be
+  // seen before the extractor gets to it.
+  std::string cpu = soft_limit(child, "Max cpu time");
+  for (int i = 0; i < 500 && cpu != "60"; ++i) {
+    ::usleep(10'000);
+    cpu = soft_limit(child, "Max cpu time");
+  }
+  EXPECT_EQ(cpu, "60") << "its hand-off";
   ASSERT_EQ(::kill(pid, SIGQUIT), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
